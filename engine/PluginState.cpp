@@ -1,0 +1,78 @@
+#include "PluginState.h"
+
+#include "Parameters.h"
+#include "TextNumber.h"
+
+#include <cmath>
+
+namespace lumeth
+{
+
+namespace
+{
+    const juce::Identifier tonesId { "tones" };
+    const juce::Identifier customMaskId { "customMask" };
+    constexpr int tonesInThisBuild = 3;
+}
+
+int migratedTone (double v)
+{
+    // Out-of-range and non-finite values are decided before any conversion
+    // to int, which would be undefined for them.
+    if (! std::isfinite (v) || v < -0.5 || v > 4.5)
+        return 0;
+    const int i = (int) std::nearbyint (v); // halves to the even neighbour
+    static constexpr int table[] = { 0, 2, 1, 2, 1 };
+    return (i >= 0 && i <= 4) ? table[i] : 0;
+}
+
+void migrateTones (juce::XmlElement& root)
+{
+    const auto tones = tonesId.toString();
+    if (root.hasAttribute (tones) && leadingInt (root.getStringAttribute (tones)) != 5)
+        return;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+        if (child->getStringAttribute ("id") != ParamIds::tone)
+            continue;
+
+        const double v = child->getDoubleAttribute ("value", 0.0);
+        child->setAttribute ("value", (double) migratedTone (v));
+    }
+}
+
+void writeState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& dest)
+{
+    auto state = parameters.copyState();
+    state.setProperty (tonesId, tonesInThisBuild, nullptr);
+    dest.reset();
+    if (auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, dest);
+}
+
+std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters,
+                              const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return std::nullopt;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return std::nullopt;
+
+    if (! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return std::nullopt;
+
+    migrateTones (*xml);
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.state.setProperty (tonesId, tonesInThisBuild, nullptr);
+
+    const auto& stored = parameters.state.getProperty (customMaskId);
+    return holdCustomMask (stored.isVoid() ? 0xAB5 : (int) stored);
+}
+
+} // namespace lumeth

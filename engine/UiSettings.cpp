@@ -1,0 +1,66 @@
+#include "UiSettings.h"
+
+#include <cmath>
+
+namespace lumeth
+{
+
+namespace
+{
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options o;
+        o.applicationName = "Lumeth";
+        o.filenameSuffix = ".settings";
+        o.folderName = "Verent Audio";
+        o.osxLibrarySubFolder = "Application Support";
+        o.commonToAllUsers = false;
+        o.ignoreCaseOfKeyNames = false;
+        o.doNotSave = false;
+        o.millisecondsBeforeSaving = 3000;
+        o.storageFormat = juce::PropertiesFile::storeAsXML;
+        o.processLock = nullptr;
+        return o;
+    }
+
+    // The per-user application-data folder, then "Verent Audio". JUCE's own
+    // default on Linux would leave out the application-data folder.
+    juce::File settingsFile()
+    {
+        const auto o = settingsOptions();
+#if JUCE_LINUX || JUCE_BSD
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile (o.folderName)
+            .getChildFile (o.applicationName + o.filenameSuffix);
+#else
+        return o.getDefaultFile();
+#endif
+    }
+}
+
+juce::PropertiesFile& uiSettings()
+{
+    static juce::PropertiesFile file (settingsFile(), settingsOptions());
+    return file;
+}
+
+float holdUiScale (double stored)
+{
+    const float v = std::isfinite (stored) ? (float) stored : 0.0f;
+    return juce::jlimit (minUiScale, maxUiScale, v);
+}
+
+void setUiScale (float scale)
+{
+    const float held = juce::jlimit (minUiScale, maxUiScale, std::isfinite (scale) ? scale : 0.0f);
+    auto& file = uiSettings();
+    file.setValue ("uiScale", (double) held);
+    file.saveIfNeeded();
+}
+
+float getUiScale()
+{
+    return holdUiScale (uiSettings().getDoubleValue ("uiScale", (double) defaultUiScale));
+}
+
+} // namespace lumeth

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace lumeth
+{
+
+inline constexpr float defaultUiScale = 1.3f;
+inline constexpr float minUiScale = 0.75f;
+inline constexpr float maxUiScale = 2.0f;
+
+// The per-user settings file shared by every instance and both deliverables:
+// "Lumeth.settings" in the "Verent Audio" folder of the application-data folder.
+juce::PropertiesFile& uiSettings();
+
+// Stores the window scale (held to 0.75..2) and writes the file at once.
+void setUiScale (float scale);
+
+// The stored window scale, held to 0.75..2; 1.3 when nothing is stored.
+float getUiScale();
+
+// The rule both readers of the scale apply: a value that is not a finite
+// number reads as 0, then everything is held to 0.75..2.
+float holdUiScale (double stored);
+
+} // namespace lumeth

@@ -1,0 +1,200 @@
+#include "Core.h"
+
+#include <algorithm>
+
+namespace lumeth::dsp
+{
+
+Core::Core()
+    : bandLevels (&fullBand.bandLevels),
+      fieldCurve (&fullBand.fieldCurve)
+{
+    tracker.reset();
+}
+
+void Core::prepare (double rate, int channelCount)
+{
+    sampleRate = rate;
+    numChannels = std::clamp (channelCount, 1, 2);
+
+    tracker.reset();
+    fullBand.prepare (rate, channelCount, &tracker);
+    lowBand.prepare (rate, channelCount, &tracker);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        preDelay[(size_t) c].assign ((size_t) ringSize, 0.0f);
+        postDelay[(size_t) c].assign ((size_t) ringSize, 0.0f);
+        scratch[(size_t) c].assign ((size_t) chunkSize, 0.0f);
+    }
+
+    delayIndex = 0;
+    switchState = SwitchState::idle;
+    justPrepared = true;
+    keyActive = false;
+    switchGain = 1.0f;
+    silenceLeft = 0;
+}
+
+void Core::setParameters (const ParamSnapshot& snapshot)
+{
+    fullBand.target = snapshot;
+    lowBand.target = snapshot;
+    keyRequested = snapshot.key;
+    if (justPrepared)
+        keyActive = snapshot.key;
+}
+
+void Core::process (float* const* channels, int channelCount, int numSamples)
+{
+    justPrepared = false;
+
+    // Nothing was ever prepared: there is no storage to run through.
+    if (preDelay[0].empty())
+        return;
+
+    const int used = std::min (numChannels, channelCount);
+    if (used <= 0 || numSamples <= 0)
+        return;
+
+    if (keyActive != keyRequested && switchState == SwitchState::idle)
+        switchState = SwitchState::fadeOut;
+
+    if (switchState == SwitchState::idle)
+    {
+        runPath (channels, used, numSamples);
+        return;
+    }
+
+    float* chunk[2] = {};
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int len = std::min (chunkSize, numSamples - start);
+        for (int c = 0; c < used; ++c)
+            chunk[c] = channels[c] + start;
+
+        runPath (chunk, used, len);
+
+        for (int i = 0; i < len; ++i)
+        {
+            stepSwitch();
+            for (int c = 0; c < used; ++c)
+                chunk[c][i] *= switchGain;
+        }
+    }
+}
+
+void Core::runPath (float* const* channels, int used, int numSamples)
+{
+    if (keyActive)
+    {
+        processKeyMode (channels, used, numSamples);
+        return;
+    }
+
+    float* chunk[2] = {};
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int len = std::min (chunkSize, numSamples - start);
+        for (int c = 0; c < used; ++c)
+            chunk[c] = channels[c] + start;
+        fullBand.pushSamples (chunk, used, len);
+    }
+}
+
+void Core::processKeyMode (float* const* channels, int used, int numSamples)
+{
+    float* chunk[2] = {};
+    float* low[2] = {};
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int len = std::min (chunkSize, numSamples - start);
+
+        for (int c = 0; c < used; ++c)
+        {
+            chunk[c] = channels[c] + start;
+            low[c] = scratch[(size_t) c].data();
+            std::copy (chunk[c], chunk[c] + len, low[c]);
+        }
+
+        // The low band runs first, on the undelayed input; it publishes the
+        // crossover fade that the full band reads.
+        lowBand.pushSamples (low, used, len);
+
+        for (int c = 0; c < used; ++c)
+        {
+            float* ring = preDelay[(size_t) c].data();
+            for (int j = 0, p = delayIndex; j < len; ++j, p = (p + 1 == ringSize ? 0 : p + 1))
+                std::swap (chunk[c][j], ring[p]);
+        }
+
+        fullBand.pushSamples (chunk, used, len);
+
+        for (int c = 0; c < used; ++c)
+        {
+            float* ring = postDelay[(size_t) c].data();
+            for (int j = 0, p = delayIndex; j < len; ++j, p = (p + 1 == ringSize ? 0 : p + 1))
+            {
+                const float delayed = ring[p];
+                ring[p] = chunk[c][j];
+                chunk[c][j] = low[c][j] + delayed;
+            }
+        }
+
+        delayIndex = (delayIndex + len) % ringSize;
+    }
+}
+
+void Core::stepSwitch()
+{
+    switch (switchState)
+    {
+        case SwitchState::idle:
+            break;
+
+        case SwitchState::fadeOut:
+            switchGain -= 1.0f / (float) fadeOutSamples;
+            if (switchGain <= 0.0f)
+                switchPaths();
+            break;
+
+        case SwitchState::silence:
+            if (--silenceLeft <= 0)
+            {
+                switchState = SwitchState::fadeIn;
+                stepSwitch();
+            }
+            break;
+
+        case SwitchState::fadeIn:
+            switchGain += 1.0f / (float) fadeInSamples;
+            if (switchGain >= 1.0f)
+            {
+                switchGain = 1.0f;
+                switchState = SwitchState::idle;
+            }
+            break;
+    }
+}
+
+// The end of a fade-out: the output is silent, so the new path starts from a
+// clean state. Runs on the audio thread; the re-preparation reuses storage.
+void Core::switchPaths()
+{
+    switchGain = 0.0f;
+    keyActive = keyRequested;
+    tracker.reset();
+    fullBand.prepare (sampleRate, numChannels, &tracker);
+    lowBand.prepare (sampleRate, numChannels, &tracker);
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (preDelay[(size_t) c].begin(), preDelay[(size_t) c].end(), 0.0f);
+        std::fill (postDelay[(size_t) c].begin(), postDelay[(size_t) c].end(), 0.0f);
+    }
+    delayIndex = 0;
+    switchState = SwitchState::silence;
+    silenceLeft = keyActive ? silenceEnteringKey : silenceLeavingKey;
+}
+
+} // namespace lumeth::dsp

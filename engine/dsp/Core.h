@@ -1,0 +1,68 @@
+#pragma once
+
+#include "KeyTracker.h"
+#include "ParamSnapshot.h"
+#include "SpectralEngine.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace lumeth::dsp
+{
+
+// The engine container: runs every block through the spectral engines in
+// chunks of at most 512 samples and switches between the two paths.
+//   key mode off: the full-band engine alone (2048 samples of delay);
+//   key mode on:  the low-band engine on the input, plus the full-band engine
+//                 between two 3072-sample rings, summed (8192 on both paths).
+// A change of key mode fades out, resets the engines, covers the new path's
+// start-up with silence, then fades in.
+class Core
+{
+public:
+    enum class SwitchState { idle = 0, fadeOut = 1, silence = 2, fadeIn = 3 };
+
+    static constexpr int chunkSize = 512;
+    static constexpr int ringSize = 3072;
+    static constexpr int fadeOutSamples = 256;
+    static constexpr int fadeInSamples = 1024;
+    static constexpr int silenceEnteringKey = 12288;
+    static constexpr int silenceLeavingKey = 6144;
+
+    Core();
+
+    void prepare (double sampleRate, int numChannels);
+    void setParameters (const ParamSnapshot& snapshot);
+    void process (float* const* channels, int numChannels, int numSamples);
+
+    SpectralEngine fullBand { 11 };
+    SpectralEngine lowBand { 13 };
+    KeyTracker tracker;
+
+    // Published analysis of the full-band engine; fixed for the container's life.
+    const std::array<std::atomic<float>, 64>* const bandLevels;
+    const std::array<std::atomic<float>, 96>* const fieldCurve;
+
+    int numChannels = 2;
+    int delayIndex = 0;
+    SwitchState switchState = SwitchState::idle;
+    bool justPrepared = true;
+    bool keyActive = false;
+    bool keyRequested = false;
+    float switchGain = 1.0f;
+    int silenceLeft = 0;
+    double sampleRate = 48000.0;
+
+private:
+    void processKeyMode (float* const* channels, int numUsed, int numSamples);
+    void runPath (float* const* channels, int numUsed, int numSamples);
+    void stepSwitch();
+    void switchPaths();
+
+    std::array<std::vector<float>, 2> preDelay;
+    std::array<std::vector<float>, 2> postDelay;
+    std::array<std::vector<float>, 2> scratch;
+};
+
+} // namespace lumeth::dsp

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "LumethProcessor.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumeth::test
+{
+
+using Signal = std::vector<float>;
+using Stereo = std::vector<Signal>;
+
+Signal impulse (int length, int at, float amplitude = 1.0f);
+Signal sine (int length, double frequency, double sampleRate, float amplitude = 1.0f);
+Signal whiteNoise (int length, unsigned seed, float amplitude = 1.0f);
+
+// Sets a parameter by id to a plain (denormalised) value, as a host would.
+void setParam (LumethProcessor& p, const char* id, float plainValue);
+
+// Runs the processor over the given channels in blocks of blockSize samples
+// (the last one shorter) and returns the output. The processor must be
+// prepared. onBlock, when given, runs before each block with its start sample.
+Stereo run (LumethProcessor& p, const Stereo& input, int blockSize,
+            const std::function<void (int)>& onBlock = {});
+
+// A processor with the given channel count, prepared at the given rate.
+std::unique_ptr<LumethProcessor> makePrepared (double sampleRate = 48000.0, int channels = 2,
+                                               int maxBlock = 512);
+
+} // namespace lumeth::test
