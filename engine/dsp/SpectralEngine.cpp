@@ -1,0 +1,289 @@
+#include "SpectralEngine.h"
+
+#include "BinHelpers.h"
+#include "KeyTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumeth::dsp
+{
+
+namespace
+{
+    constexpr int fullBandOrder = 11;
+
+    // Truncates a double to int after holding it to lo..hi; a value that is
+    // not a number gives lo (a broken sample rate never reaches an int cast).
+    int heldToInt (double v, int lo, int hi) noexcept
+    {
+        if (! (v >= (double) lo))
+            return lo;
+        if (v > (double) hi)
+            return hi;
+        return (int) v;
+    }
+
+    template <typename T>
+    void refill (std::vector<T>& v, int n, T value)
+    {
+        v.assign ((size_t) n, value);
+    }
+}
+
+//==============================================================================
+void SpectralEngine::ChannelState::prepare (int frameSize, int bins)
+{
+    refill (inputFrame, frameSize, 0.0f);
+    refill (outputAccumulator, frameSize, 0.0f);
+
+    for (auto* v : { &phaseAccumulator, &previousPhase, &trueFrequency, &texture, &shiftRatio,
+                     &shimmerMagnitude, &shimmerPhase, &shimmerFrequency, &fillPhase, &envelope,
+                     &magnitude, &meanMagnitude, &glide, &glideVel,
+                     &chorusPhase[0], &chorusPhase[1], &harmonyPhase[0], &harmonyPhase[1] })
+        refill (*v, bins, 0.0f);
+
+    refill (scratchSum, bins + 1, 0.0f);
+    refill (magnitudeSum, bins + 1, 0.0f);
+
+    for (auto* v : { &previousTarget, &previousNote, &previousPitch })
+        refill (*v, bins, -1000.0f);
+
+    refill (harmonySpectrum, bins, Complex {});
+}
+
+//==============================================================================
+std::uint32_t SpectralEngine::noiseSeed (int channel) noexcept
+{
+    const std::uint32_t s = 77u * (std::uint32_t) channel + 19088743u;
+    return s != 0 ? s : 1u;
+}
+
+std::uint32_t SpectralEngine::channelFieldSeed (int channel) noexcept
+{
+    const std::uint32_t s = ((std::uint32_t) channel + 1u) * 0x9E3779B9u;
+    return s != 0 ? s : 1u;
+}
+
+std::uint32_t SpectralEngine::seedFieldSeed (int channel) noexcept
+{
+    const std::uint32_t s = 0x91C35F41u + (std::uint32_t) channel * 0x85EBCA6Bu;
+    return s != 0 ? s : 1u;
+}
+
+//==============================================================================
+SpectralEngine::SpectralEngine (int order)
+    : fftOrder (order),
+      fftSize (1 << order),
+      hopSize ((1 << order) / 4),
+      numBins ((1 << order) / 2 + 1),
+      isLowBand (order > fullBandOrder),
+      // Four full-band steps of 0.25 in one low-band hop: 1 - 0.75^4.
+      frameSmoothing (order > fullBandOrder ? 0.68359375f : 0.25f),
+      binLimit (order > fullBandOrder ? (1 << order) / 2 : 1024),
+      magnitudeBins (order > fullBandOrder ? (1 << order) / 2 + 1 : 1025),
+      fft (order)
+{
+    for (auto& b : bandLevels)
+        b.store (0.0f);
+    for (auto& v : fieldCurve)
+        v.store (0.0f);
+
+    fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+
+    if (isLowBand)
+    {
+        pairBuffer.assign ((size_t) fftSize, Complex {});
+        pairSpectrum.assign ((size_t) fftSize, Complex {});
+    }
+}
+
+//==============================================================================
+void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTracker* keyTracker)
+{
+    // Rate, tracker, gate.
+    sampleRate = newSampleRate;
+    tracker = keyTracker;
+    active = false;
+    activeFrames = 0;
+
+    // Limits of the per-bin work, channel count.
+    computeBinLimits();
+    numChannels = std::clamp (newNumChannels, 1, 2);
+
+    // Window, bin positions, field-curve source.
+    computeWindow();
+    logPosition.resize ((size_t) numBins);
+    refill (channel0Texture, numBins, 0.0f);
+
+    // Analysis bands; nothing measured yet.
+    computeBands();
+    for (auto& b : bandLevels)
+        b.store (-120.0f);
+
+    // Low fade, onset memory, per-bin tables.
+    lowFade.resize ((size_t) numBins);
+    refill (previousMagnitudeSum, numBins, 0.0f);
+    onsetHold = 0.0f;
+    computeBinTables();
+
+    // Interpolation tables of the four field layers.
+    for (int i = 0; i < ModField::numLayers; ++i)
+        fieldTables[(size_t) i].build (logPosition, ModField::fieldPoints[(size_t) i]);
+
+    logPositionPow.resize ((size_t) numBins);
+    for (int k = 0; k < numBins; ++k)
+        logPositionPow[(size_t) k] = std::pow (logPosition[(size_t) k], 1.2f);
+
+    // Both channel records, whatever the channel count, with their fixed seeds.
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& ch = channels[(size_t) c];
+        ch.prepare (fftSize, numBins);
+        refill (ownerWeight[(size_t) c], numBins, 1.0f);
+        refill (ownerProminent[(size_t) c], numBins, 0.0f);
+        refill (spectrum[(size_t) c], numBins, Complex {});
+        refill (outSpectrum[(size_t) c], numBins, Complex {});
+        refill (channelFieldBins[(size_t) c], numBins, 0.0f);
+        refill (seedFieldBins[(size_t) c], numBins, 0.0f);
+        ch.noiseState = noiseSeed (c);
+        ch.channelField.build (channelFieldSeed (c), 1.0f);
+        ch.seedField.build (seedFieldSeed (c), seedFieldRateScale);
+    }
+
+    // Shared field and per-bin field buffers.
+    sharedField.build (sharedFieldSeed, 1.0f);
+    for (auto* v : { &sharedFieldBins, &spreadFieldBins, &rippleSum, &shiftBins })
+        refill (*v, numBins, 0.0f);
+
+    // Per-bin working vectors.
+    for (auto* v : { &lowPane, &highPane, &textureCents, &chorusShift[0], &chorusShift[1],
+                     &thirdShift, &fifthShift, &glideCents, &glideVelocity, &targetNote,
+                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &inRange,
+                     &snapCents, &keyDetune, &nominalNote, &smoothedPitch, &prominentFlag,
+                     &keyFrequency, &keyMagnitude, &upperWeight, &keyReference })
+        refill (*v, numBins, 0.0f);
+
+    refill (cumulativeScratch, numBins + 1, 0.0f);
+    refill (snapSemitones, numBins, 0);
+
+    // Crossover between the two engines: 1 up to 599 Hz, 0 from 610 Hz.
+    crossover.resize ((size_t) numBins);
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float f = (float) sampleRate * (float) k / (float) fftSize;
+        crossover[(size_t) k] = 1.0f - smoothstep ((f - 599.0f) / 11.0f);
+    }
+
+    // Peak bookkeeping; room for a peak at every bin, so frames never allocate.
+    refill (owner, numBins, -1);
+    peaks.clear();
+    peaks.reserve ((size_t) numBins);
+
+    // A key-mode run starts fully faded in (the low band restarts its fade
+    // from 0 when it activates); the first key-mode frame computes the range curves.
+    keyFade = target.key ? 1.0f : 0.0f;
+    logLow = std::log2 (std::max (target.lo, 10.0f));
+    logHigh = std::log2 (std::max (target.hi, 10.0f));
+    curveLogLow = -100.0f;
+    curveLogHigh = -100.0f;
+    chorusTime = 0.0f;
+
+    spreadField.build (spreadFieldSeed, 1.0f);
+
+    // Pool ripples.
+    static constexpr std::array<float, numRipples> speeds { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f };
+    for (int i = 0; i < numRipples; ++i)
+        ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
+    rippleSpeed = speeds;
+
+    // Slow time bases.
+    transientTime = 1.0f;
+    onset = 0.0f;
+    lfoPhase1 = 0.0f;
+    lfoPhase2 = 0.0f;
+    transientEnvelope = 0.0f;
+
+    // Parameter copy, framing.
+    current = target;
+    hopCounter = 0;
+
+    // Level matching.
+    wetGain = 1.0f;
+    outputGain = 1.0f;
+    inputEnergySmooth = 0.0f;
+    outputEnergySmooth = 0.0f;
+    inputEnergyRing.fill (0.0f);
+    inputEnergyIndex = 0;
+}
+
+void SpectralEngine::computeBinLimits()
+{
+    if (! isLowBand)
+    {
+        binLimit = 1024;
+        magnitudeBins = 1025;
+        return;
+    }
+
+    // The bin of 1 kHz, rounded up. The margin of measured bins above it
+    // covers the local-mean window of the bins just below the limit.
+    const double bin1k = std::ceil (1000.0 * (double) fftSize / sampleRate);
+    binLimit = heldToInt (bin1k, 8, numBins - 1);
+    magnitudeBins = std::min (binLimit + binLimit / 12 + 4, numBins);
+}
+
+void SpectralEngine::computeWindow()
+{
+    // Periodic Hann: w[0] = 0, w[n/2] = 1, not symmetric, so that four frames
+    // one hop apart overlap to a constant.
+    window.resize ((size_t) fftSize);
+    for (int i = 0; i < fftSize; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) fftSize);
+}
+
+void SpectralEngine::computeBands()
+{
+    // 64 log-spaced bands from 30 Hz to 19 kHz; the tilt of 3 dB per octave
+    // around 1 kHz makes a spectrum falling at that slope read flat.
+    const double binHz = sampleRate / (double) fftSize;
+    const double ratio = 19000.0 / 30.0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const double fLo = 30.0 * std::pow (ratio, (double) b / 64.0);
+        const double fHi = 30.0 * std::pow (ratio, (double) (b + 1) / 64.0);
+        const int low = heldToInt (std::floor (fLo / binHz), 1, numBins - 2);
+        const int high = heldToInt (std::ceil (fHi / binHz), low + 1, numBins - 1);
+        bandLow[(size_t) b] = low;
+        bandHigh[(size_t) b] = high;
+        bandTilt[(size_t) b] = (float) (3.0 * std::log2 (std::sqrt (fLo * fHi) / 1000.0));
+    }
+}
+
+void SpectralEngine::computeBinTables()
+{
+    const float denominator = std::log (633.3333f);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float f = (float) sampleRate * (float) k / (float) fftSize;
+        // Effects fade out below about 90 to 220 Hz.
+        lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
+        // 0 up to 30 Hz, 1 at 19 kHz.
+        logPosition[(size_t) k] = std::log (std::max (30.0f, f) / 30.0f) / denominator;
+    }
+}
+
+//==============================================================================
+void SpectralEngine::updateRangeCurves()
+{
+    if (std::abs (logLow - curveLogLow) < 0.001f && std::abs (logHigh - curveLogHigh) < 0.001f)
+        return;
+
+    curveLogLow = logLow;
+    curveLogHigh = logHigh;
+    computeRangeCurves (sampleRate, fftSize, logLow, logHigh, inRange, lowPane, highPane);
+}
+
+} // namespace lumeth::dsp

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "Fft.h"
+#include "ModField.h"
+#include "ParamSnapshot.h"
+
+#include <array>
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace lumeth::dsp
+{
+
+class KeyTracker;
+
+// Short-time Fourier engine. Built twice: order 11 is the full-band engine
+// (2048-point frames every 512 samples, the whole spectrum), order 13 the
+// low-band engine (8192-point frames every 2048 samples, bins below about
+// 1 kHz, only around key mode). Each engine delays its input by exactly its
+// frame length.
+//
+// A plain DSP record: the members are public so that the stages of a frame,
+// which live in several source files, and the tests can reach them. Every
+// buffer is sized in prepare; a frame allocates nothing.
+class SpectralEngine
+{
+public:
+    using Complex = std::complex<float>;
+    using Spectrum = std::vector<Complex>;
+
+    static constexpr int numBands = 64;
+    static constexpr int fieldCurvePoints = 96;
+    static constexpr int numRipples = 6;
+
+    // Per-channel state; every engine holds exactly two, whatever the count.
+    struct ChannelState
+    {
+        std::vector<float> inputFrame;          // last fftSize input samples, newest hop at the end
+        std::vector<float> outputAccumulator;   // overlap-add; its first hopSize samples are the next output
+        std::vector<float> phaseAccumulator;
+        std::vector<float> previousPhase;
+        std::vector<float> trueFrequency;
+        std::vector<float> texture;
+        std::vector<float> shiftRatio;
+        std::vector<float> shimmerMagnitude, shimmerPhase, shimmerFrequency;
+        std::vector<float> fillPhase;
+        std::vector<float> envelope;
+        std::vector<float> scratchSum;          // numBins + 1
+        std::vector<float> magnitude;
+        std::vector<float> magnitudeSum;        // numBins + 1
+        std::vector<float> meanMagnitude;
+        std::vector<float> previousTarget, previousNote, previousPitch;   // -1000 for none
+        std::vector<float> glide, glideVel;
+        std::array<std::vector<float>, 2> chorusPhase;
+        std::array<std::vector<float>, 2> harmonyPhase;
+        Spectrum harmonySpectrum;
+        std::uint32_t noiseState = 1;
+        ModField channelField;
+        ModField seedField;
+
+        // Every vector refilled with its length and start value (no
+        // reallocation when the sizes are unchanged).
+        void prepare (int fftSize, int numBins);
+    };
+
+    explicit SpectralEngine (int fftOrder);
+
+    SpectralEngine (const SpectralEngine&) = delete;
+    SpectralEngine& operator= (const SpectralEngine&) = delete;
+    SpectralEngine (SpectralEngine&&) = delete;
+    SpectralEngine& operator= (SpectralEngine&&) = delete;
+
+    void prepare (double sampleRate, int numChannels, KeyTracker* tracker);
+
+    // Replaces each input sample of the first min(prepared, given) channels by
+    // the engine's output; further channels are left as they are.
+    void pushSamples (float* const* channels, int numChannels, int numSamples);
+
+    // One frame over the first numChannels channels, run by pushSamples once per hop.
+    void processFrame (int numChannels);
+
+    // Brings inRange, lowPane and highPane up to date with logLow and logHigh.
+    void updateRangeCurves();
+
+    // Low band: clears the synthesis state when the engine starts again.
+    void resetChannels();
+
+    int getFftSize() const noexcept { return fftSize; }
+
+    //==============================================================================
+    // Constants of the instance.
+    const int fftOrder;
+    const int fftSize;
+    const int hopSize;
+    const int numBins;
+    const bool isLowBand;
+    // Per-frame smoothing of the parameter copy, the fades and the range edges:
+    // 0.25 per 512-sample hop, the same time constant at the low band's 2048.
+    const float frameSmoothing;
+
+    //==============================================================================
+    float inputLevel = 0.0f;
+    std::array<std::atomic<float>, numBands> bandLevels {};
+    std::array<std::atomic<float>, fieldCurvePoints> fieldCurve {};
+    std::vector<float> lowPane, highPane;
+    std::vector<float> textureCents;
+    std::array<std::vector<float>, 2> chorusShift;
+    std::vector<float> thirdShift, fifthShift;
+    std::vector<float> glideCents, glideVelocity;
+    std::vector<float> targetNote;
+    std::vector<float> thirdLevel, fifthLevel;
+    std::vector<float> thirdInterval, fifthInterval;
+    std::vector<float> inRange;
+    std::vector<float> snapCents;
+    std::vector<float> keyDetune;
+    std::vector<float> nominalNote, smoothedPitch;
+    std::vector<float> prominentFlag;
+    std::vector<float> keyFrequency, keyMagnitude;
+    std::vector<float> crossover;
+    std::vector<float> upperWeight;
+    std::vector<float> keyReference;
+    std::vector<float> cumulativeScratch;   // numBins + 1
+    std::array<std::vector<float>, 2> ownerWeight;
+    std::array<std::vector<float>, 2> ownerProminent;
+    std::vector<int> owner;
+    std::vector<int> peaks;
+    std::vector<int> snapSemitones;
+    KeyTracker* tracker = nullptr;
+    int binLimit;
+    int magnitudeBins;
+    bool active = false;
+    int activeFrames = 0;
+    float muteLowFade = 0.0f, muteHighFade = 0.0f;
+    float keyFade = 0.0f;
+    float logLow = 7.0f, logHigh = 13.0f;
+    float curveLogLow = -100.0f, curveLogHigh = -100.0f;
+    float chorusTime = 0.0f;
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    int hopCounter = 0;
+    ParamSnapshot target;
+    ParamSnapshot current;
+    float wetGain = 1.0f;
+    float outputGain = 1.0f;
+    float inputEnergySmooth = 0.0f, outputEnergySmooth = 0.0f;
+    std::array<float, 4> inputEnergyRing {};
+    int inputEnergyIndex = 0;
+    std::vector<float> window;
+    std::vector<float> logPosition;
+    std::vector<float> lowFade;
+    std::vector<float> previousMagnitudeSum;
+    std::array<FieldTable, ModField::numLayers> fieldTables;
+    std::vector<float> logPositionPow;
+    float onsetHold = 0.0f;
+    std::array<ChannelState, 2> channels;
+    ModField sharedField;
+    ModField spreadField;
+    std::vector<float> spreadFieldBins;
+    std::vector<float> rippleSum;
+    std::array<float, numRipples> ripplePhase {};
+    std::array<float, numRipples> rippleSpeed {};
+    float lfoPhase1 = 0.0f, lfoPhase2 = 0.0f;
+    float transientEnvelope = 0.0f;
+    float transientTime = 1.0f;
+    float onset = 0.0f;
+    Fft fft;
+    std::vector<float> fftBuffer;   // 2 × fftSize, scratch of the real transforms
+    Spectrum pairBuffer, pairSpectrum;   // low band: fftSize each; full band: empty
+    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
+    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
+    std::array<std::vector<float>, 2> channelFieldBins, seedFieldBins;
+    std::vector<float> sharedFieldBins;
+    std::vector<float> shiftBins;
+    std::vector<float> channel0Texture;
+    std::array<int, numBands> bandLow {}, bandHigh {};
+    std::array<float, numBands> bandTilt {};
+
+    //==============================================================================
+    // Seeds and rates fixed for every preparation.
+    static constexpr std::uint32_t sharedFieldSeed = 0xC2B2AE35u;
+    static constexpr std::uint32_t spreadFieldSeed = 668265263u;
+    static constexpr float seedFieldRateScale = 2.5f;
+
+    static std::uint32_t noiseSeed (int channel) noexcept;
+    static std::uint32_t channelFieldSeed (int channel) noexcept;
+    static std::uint32_t seedFieldSeed (int channel) noexcept;
+
+private:
+    // Preparation steps.
+    void computeBinLimits();
+    void computeWindow();
+    void computeBands();
+    void computeBinTables();
+
+    // Frame stages, in the order a frame runs them.
+    bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do
+    void smoothFades();
+    void analyseChannels (int numChannelsInFrame);
+    void analyseChannelReal (int channel);
+    void analysePackedPair();
+    void synthesiseChannel (int channel);
+    void outputStage (int numChannelsInFrame);
+    void resynthesiseChannelReal (int channel);
+    void resynthesisePackedPair();
+
+    void shiftInputFrame (int channel) noexcept;
+    void shiftOutputAccumulator (int channel) noexcept;
+};
+
+} // namespace lumeth::dsp

@@ -1,0 +1,633 @@
+// Structure and preparation of the spectral engine.
+
+#include "EngineTestSupport.h"
+
+#include "BinHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace lumeth::dsp;
+using namespace lumeth::dsp::enginetest;
+
+namespace
+{
+    void expectSameField (const ModField& a, const ModField& b)
+    {
+        EXPECT_EQ (a.state, b.state);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto& x = a.layers[i];
+            const auto& y = b.layers[i];
+            EXPECT_EQ (x.points, y.points);
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_EQ (x.controls[c], y.controls[c]);
+            EXPECT_EQ (x.phase, y.phase);
+            EXPECT_EQ (x.rate, y.rate);
+            EXPECT_EQ (x.value, y.value);
+            EXPECT_EQ (x.spline, y.spline);
+        }
+    }
+
+    void expectSameChannel (const SpectralEngine::ChannelState& a, const SpectralEngine::ChannelState& b)
+    {
+        EXPECT_EQ (a.inputFrame, b.inputFrame);
+        EXPECT_EQ (a.outputAccumulator, b.outputAccumulator);
+        EXPECT_EQ (a.phaseAccumulator, b.phaseAccumulator);
+        EXPECT_EQ (a.previousPhase, b.previousPhase);
+        EXPECT_EQ (a.trueFrequency, b.trueFrequency);
+        EXPECT_EQ (a.texture, b.texture);
+        EXPECT_EQ (a.shiftRatio, b.shiftRatio);
+        EXPECT_EQ (a.shimmerMagnitude, b.shimmerMagnitude);
+        EXPECT_EQ (a.shimmerPhase, b.shimmerPhase);
+        EXPECT_EQ (a.shimmerFrequency, b.shimmerFrequency);
+        EXPECT_EQ (a.fillPhase, b.fillPhase);
+        EXPECT_EQ (a.envelope, b.envelope);
+        EXPECT_EQ (a.scratchSum, b.scratchSum);
+        EXPECT_EQ (a.magnitude, b.magnitude);
+        EXPECT_EQ (a.magnitudeSum, b.magnitudeSum);
+        EXPECT_EQ (a.meanMagnitude, b.meanMagnitude);
+        EXPECT_EQ (a.previousTarget, b.previousTarget);
+        EXPECT_EQ (a.previousNote, b.previousNote);
+        EXPECT_EQ (a.previousPitch, b.previousPitch);
+        EXPECT_EQ (a.glide, b.glide);
+        EXPECT_EQ (a.glideVel, b.glideVel);
+        EXPECT_EQ (a.chorusPhase, b.chorusPhase);
+        EXPECT_EQ (a.harmonyPhase, b.harmonyPhase);
+        EXPECT_EQ (a.harmonySpectrum, b.harmonySpectrum);
+        EXPECT_EQ (a.noiseState, b.noiseState);
+        expectSameField (a.channelField, b.channelField);
+        expectSameField (a.seedField, b.seedField);
+    }
+
+    void expectSameTable (const FieldTable& a, const FieldTable& b)
+    {
+        EXPECT_EQ (a.segment, b.segment);
+        EXPECT_EQ (a.segmentStart, b.segmentStart);
+        EXPECT_EQ (a.t, b.t);
+        EXPECT_EQ (a.t2, b.t2);
+        EXPECT_EQ (a.t3, b.t3);
+    }
+
+    // Everything prepare decides, i.e. all but the members it leaves alone
+    // (mute fades, input level, field curve, transform scratch).
+    void expectSamePreparedState (const SpectralEngine& a, const SpectralEngine& b)
+    {
+        for (size_t i = 0; i < 64; ++i)
+            EXPECT_EQ (a.bandLevels[i].load(), b.bandLevels[i].load());
+        EXPECT_EQ (a.lowPane, b.lowPane);
+        EXPECT_EQ (a.highPane, b.highPane);
+        EXPECT_EQ (a.textureCents, b.textureCents);
+        EXPECT_EQ (a.chorusShift, b.chorusShift);
+        EXPECT_EQ (a.thirdShift, b.thirdShift);
+        EXPECT_EQ (a.fifthShift, b.fifthShift);
+        EXPECT_EQ (a.glideCents, b.glideCents);
+        EXPECT_EQ (a.glideVelocity, b.glideVelocity);
+        EXPECT_EQ (a.targetNote, b.targetNote);
+        EXPECT_EQ (a.thirdLevel, b.thirdLevel);
+        EXPECT_EQ (a.fifthLevel, b.fifthLevel);
+        EXPECT_EQ (a.thirdInterval, b.thirdInterval);
+        EXPECT_EQ (a.fifthInterval, b.fifthInterval);
+        EXPECT_EQ (a.inRange, b.inRange);
+        EXPECT_EQ (a.snapCents, b.snapCents);
+        EXPECT_EQ (a.keyDetune, b.keyDetune);
+        EXPECT_EQ (a.nominalNote, b.nominalNote);
+        EXPECT_EQ (a.smoothedPitch, b.smoothedPitch);
+        EXPECT_EQ (a.prominentFlag, b.prominentFlag);
+        EXPECT_EQ (a.keyFrequency, b.keyFrequency);
+        EXPECT_EQ (a.keyMagnitude, b.keyMagnitude);
+        EXPECT_EQ (a.crossover, b.crossover);
+        EXPECT_EQ (a.upperWeight, b.upperWeight);
+        EXPECT_EQ (a.keyReference, b.keyReference);
+        EXPECT_EQ (a.cumulativeScratch, b.cumulativeScratch);
+        EXPECT_EQ (a.ownerWeight, b.ownerWeight);
+        EXPECT_EQ (a.ownerProminent, b.ownerProminent);
+        EXPECT_EQ (a.owner, b.owner);
+        EXPECT_EQ (a.peaks, b.peaks);
+        EXPECT_EQ (a.snapSemitones, b.snapSemitones);
+        EXPECT_EQ (a.binLimit, b.binLimit);
+        EXPECT_EQ (a.magnitudeBins, b.magnitudeBins);
+        EXPECT_EQ (a.active, b.active);
+        EXPECT_EQ (a.activeFrames, b.activeFrames);
+        EXPECT_EQ (a.keyFade, b.keyFade);
+        EXPECT_EQ (a.logLow, b.logLow);
+        EXPECT_EQ (a.logHigh, b.logHigh);
+        EXPECT_EQ (a.curveLogLow, b.curveLogLow);
+        EXPECT_EQ (a.curveLogHigh, b.curveLogHigh);
+        EXPECT_EQ (a.chorusTime, b.chorusTime);
+        EXPECT_EQ (a.sampleRate, b.sampleRate);
+        EXPECT_EQ (a.numChannels, b.numChannels);
+        EXPECT_EQ (a.hopCounter, b.hopCounter);
+        EXPECT_EQ (a.current.heat, b.current.heat);
+        EXPECT_EQ (a.current.key, b.current.key);
+        EXPECT_EQ (a.current.mask, b.current.mask);
+        EXPECT_EQ (a.wetGain, b.wetGain);
+        EXPECT_EQ (a.outputGain, b.outputGain);
+        EXPECT_EQ (a.inputEnergySmooth, b.inputEnergySmooth);
+        EXPECT_EQ (a.outputEnergySmooth, b.outputEnergySmooth);
+        EXPECT_EQ (a.inputEnergyRing, b.inputEnergyRing);
+        EXPECT_EQ (a.inputEnergyIndex, b.inputEnergyIndex);
+        EXPECT_EQ (a.window, b.window);
+        EXPECT_EQ (a.logPosition, b.logPosition);
+        EXPECT_EQ (a.lowFade, b.lowFade);
+        EXPECT_EQ (a.previousMagnitudeSum, b.previousMagnitudeSum);
+        for (size_t i = 0; i < 4; ++i)
+            expectSameTable (a.fieldTables[i], b.fieldTables[i]);
+        EXPECT_EQ (a.logPositionPow, b.logPositionPow);
+        EXPECT_EQ (a.onsetHold, b.onsetHold);
+        for (size_t c = 0; c < 2; ++c)
+            expectSameChannel (a.channels[c], b.channels[c]);
+        expectSameField (a.sharedField, b.sharedField);
+        expectSameField (a.spreadField, b.spreadField);
+        EXPECT_EQ (a.spreadFieldBins, b.spreadFieldBins);
+        EXPECT_EQ (a.rippleSum, b.rippleSum);
+        EXPECT_EQ (a.ripplePhase, b.ripplePhase);
+        EXPECT_EQ (a.rippleSpeed, b.rippleSpeed);
+        EXPECT_EQ (a.lfoPhase1, b.lfoPhase1);
+        EXPECT_EQ (a.lfoPhase2, b.lfoPhase2);
+        EXPECT_EQ (a.transientEnvelope, b.transientEnvelope);
+        EXPECT_EQ (a.transientTime, b.transientTime);
+        EXPECT_EQ (a.onset, b.onset);
+        EXPECT_EQ (a.spectrum, b.spectrum);
+        EXPECT_EQ (a.outSpectrum, b.outSpectrum);
+        EXPECT_EQ (a.channelFieldBins, b.channelFieldBins);
+        EXPECT_EQ (a.seedFieldBins, b.seedFieldBins);
+        EXPECT_EQ (a.sharedFieldBins, b.sharedFieldBins);
+        EXPECT_EQ (a.shiftBins, b.shiftBins);
+        EXPECT_EQ (a.channel0Texture, b.channel0Texture);
+        EXPECT_EQ (a.bandLow, b.bandLow);
+        EXPECT_EQ (a.bandHigh, b.bandHigh);
+        EXPECT_EQ (a.bandTilt, b.bandTilt);
+    }
+
+    // Where every buffer of the engine lives; unchanged when a re-prepare
+    // refilled the storage in place instead of allocating.
+    std::vector<const void*> bufferAddresses (const SpectralEngine& e)
+    {
+        std::vector<const void*> out;
+        const auto add = [&out] (const auto& v) { out.push_back (v.data()); };
+        const auto addField = [&add] (const ModField& f)
+        {
+            for (const auto& layer : f.layers)
+            {
+                for (const auto& c : layer.controls)
+                    add (c);
+                add (layer.phase);
+                add (layer.rate);
+                add (layer.value);
+                add (layer.spline);
+            }
+        };
+
+        for (const auto* v : { &e.lowPane, &e.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
+                               &e.thirdShift, &e.fifthShift, &e.glideCents, &e.glideVelocity, &e.targetNote,
+                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.inRange,
+                               &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
+                               &e.keyFrequency, &e.keyMagnitude, &e.crossover, &e.upperWeight, &e.keyReference,
+                               &e.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
+                               &e.ownerProminent[1], &e.window, &e.logPosition, &e.lowFade, &e.previousMagnitudeSum,
+                               &e.logPositionPow, &e.spreadFieldBins, &e.rippleSum, &e.fftBuffer,
+                               &e.channelFieldBins[0], &e.channelFieldBins[1], &e.seedFieldBins[0],
+                               &e.seedFieldBins[1], &e.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
+            add (*v);
+        for (const auto* v : { &e.owner, &e.peaks, &e.snapSemitones })
+            add (*v);
+        for (const auto* v : { &e.pairBuffer, &e.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
+                               &e.outSpectrum[0], &e.outSpectrum[1] })
+            add (*v);
+        for (const auto& t : e.fieldTables)
+        {
+            add (t.segment);
+            add (t.segmentStart);
+            add (t.t);
+            add (t.t2);
+            add (t.t3);
+        }
+        for (const auto& ch : e.channels)
+        {
+            for (const auto* v : { &ch.inputFrame, &ch.outputAccumulator, &ch.phaseAccumulator, &ch.previousPhase,
+                                   &ch.trueFrequency, &ch.texture, &ch.shiftRatio, &ch.shimmerMagnitude,
+                                   &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope,
+                                   &ch.scratchSum, &ch.magnitude, &ch.magnitudeSum, &ch.meanMagnitude,
+                                   &ch.previousTarget, &ch.previousNote, &ch.previousPitch, &ch.glide,
+                                   &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1],
+                                   &ch.harmonyPhase[0], &ch.harmonyPhase[1] })
+                add (*v);
+            add (ch.harmonySpectrum);
+            addField (ch.channelField);
+            addField (ch.seedField);
+        }
+        addField (e.sharedField);
+        addField (e.spreadField);
+        return out;
+    }
+
+    float binHz (const SpectralEngine& e, int k)
+    {
+        return (float) e.sampleRate * (float) k / (float) e.fftSize;
+    }
+}
+
+//==============================================================================
+TEST (SpectralEngine, ConstructionState)
+{
+    const struct { int order, size, hop, bins, binLimit, magnitudeBins, pair; float smoothing; } cases[] {
+        { 11, 2048, 512, 1025, 1024, 1025, 0, 0.25f },
+        { 13, 8192, 2048, 4097, 4096, 4097, 8192, 0.68359375f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SpectralEngine e (c.order);
+        EXPECT_EQ (e.getFftSize(), c.size);
+        EXPECT_EQ (e.hopSize, c.hop);
+        EXPECT_EQ (e.numBins, c.bins);
+        EXPECT_EQ (e.isLowBand, c.order == 13);
+        EXPECT_EQ (e.frameSmoothing, c.smoothing);
+        EXPECT_EQ (e.binLimit, c.binLimit);
+        EXPECT_EQ (e.magnitudeBins, c.magnitudeBins);
+        EXPECT_EQ (e.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
+        EXPECT_EQ (e.pairBuffer.size(), (size_t) c.pair);
+        EXPECT_EQ (e.pairSpectrum.size(), (size_t) c.pair);
+        EXPECT_TRUE (e.window.empty());
+        EXPECT_TRUE (e.channels[0].inputFrame.empty());
+        EXPECT_EQ (e.channels[1].noiseState, 1u);
+        EXPECT_EQ (e.sharedField.state, 1u);
+        EXPECT_EQ (e.sharedField.layers[0].points, 0);
+        EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
+        EXPECT_EQ (e.fieldCurve[95].load(), 0.0f);
+        EXPECT_EQ (e.logLow, 7.0f);
+        EXPECT_EQ (e.logHigh, 13.0f);
+        EXPECT_EQ (e.curveLogLow, -100.0f);
+        EXPECT_EQ (e.sampleRate, 48000.0);
+        EXPECT_EQ (e.numChannels, 2);
+        EXPECT_EQ (e.transientTime, 1.0f);
+        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_FALSE (e.active);
+        EXPECT_EQ (e.target.mask, 0xAB5);
+        EXPECT_EQ (e.current.hi, 8000.0f);
+        EXPECT_EQ (e.ripplePhase[3], 0.0f);
+
+        // Not prepared: pushing samples leaves them alone.
+        std::vector<float> x { 1.0f, 2.0f, 3.0f };
+        float* p[] { x.data() };
+        e.pushSamples (p, 1, 3);
+        EXPECT_EQ (x, (std::vector<float> { 1.0f, 2.0f, 3.0f }));
+    }
+}
+
+TEST (SpectralEngine, BinLimitsFollowTheRate)
+{
+    const struct { double rate; int binLimit, magnitudeBins; } cases[] {
+        { 44100.0, 186, 205 }, { 48000.0, 171, 189 }, { 88200.0, 93, 104 }, { 96000.0, 86, 97 },
+        { 192000.0, 43, 50 }, { 8000.0, 1024, 1113 }, { 2048000.0, 8, 12 }, { 4000000.0, 8, 12 },
+        { 1000.0, 4096, 4097 },
+    };
+
+    for (const auto& c : cases)
+    {
+        KeyTracker tracker;
+        SpectralEngine low (13), full (11);
+        low.prepare (c.rate, 2, &tracker);
+        full.prepare (c.rate, 2, &tracker);
+        EXPECT_EQ (low.binLimit, c.binLimit) << c.rate;
+        EXPECT_EQ (low.magnitudeBins, c.magnitudeBins) << c.rate;
+        EXPECT_EQ (full.binLimit, 1024) << c.rate;
+        EXPECT_EQ (full.magnitudeBins, 1025) << c.rate;
+    }
+
+    // A rate that is not a number or not positive still gives held limits.
+    for (double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SpectralEngine low (13);
+        low.prepare (rate, 2, nullptr);
+        EXPECT_GE (low.binLimit, 8);
+        EXPECT_LE (low.binLimit, 4096);
+        EXPECT_LE (low.magnitudeBins, 4097);
+        for (size_t b = 0; b < 64; ++b)
+        {
+            EXPECT_GE (low.bandLow[b], 1);
+            EXPECT_GT (low.bandHigh[b], low.bandLow[b]);
+            EXPECT_LE (low.bandHigh[b], 4096);
+        }
+    }
+}
+
+TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
+{
+    const double rates[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    const struct { int given, held; } counts[] { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 6, 2 }, { -3, 1 } };
+
+    for (int order : { 11, 13 })
+        for (double rate : rates)
+            for (const auto& count : counts)
+            {
+                SCOPED_TRACE (::testing::Message() << "order " << order << " rate " << rate << " channels " << count.given);
+                PreparedEngine p (order, rate, count.given, true);
+                const auto& e = p.engine;
+                const auto n = (size_t) e.numBins;
+
+                EXPECT_EQ (e.numChannels, count.held);
+                EXPECT_EQ (e.tracker, &p.tracker);
+                for (const auto& ch : e.channels)
+                {
+                    EXPECT_EQ (ch.inputFrame.size(), (size_t) e.fftSize);
+                    EXPECT_EQ (ch.outputAccumulator.size(), (size_t) e.fftSize);
+                    EXPECT_EQ (ch.magnitudeSum.size(), n + 1);
+                    EXPECT_EQ (ch.previousPitch, std::vector<float> (n, -1000.0f));
+                    EXPECT_EQ (ch.harmonySpectrum.size(), n);
+                }
+                EXPECT_EQ (e.ownerWeight[1], std::vector<float> (n, 1.0f));
+                EXPECT_EQ (e.owner, std::vector<int> (n, -1));
+                EXPECT_TRUE (e.peaks.empty());
+                EXPECT_GE (e.peaks.capacity(), n);
+                EXPECT_EQ (e.cumulativeScratch.size(), n + 1);
+                EXPECT_EQ (e.keyFade, 1.0f);
+                for (size_t b = 0; b < 64; ++b)
+                {
+                    EXPECT_EQ (e.bandLevels[b].load(), -120.0f);
+                    EXPECT_GE (e.bandLow[b], 1);
+                    EXPECT_LE (e.bandLow[b], e.numBins - 2);
+                    EXPECT_GT (e.bandHigh[b], e.bandLow[b]);
+                    EXPECT_LE (e.bandHigh[b], e.numBins - 1);
+                }
+
+                // Runs as a pure delay of one frame on the held channel count.
+                Channels in { noise (3 * e.fftSize, 1), noise (3 * e.fftSize, 2) };
+                const auto out = run (p.engine, in, { 512 });
+                for (int i = 0; i < 2 * e.fftSize; i += 97)
+                {
+                    ASSERT_NEAR (out[0][(size_t) (i + e.fftSize)], in[0][(size_t) i], 1e-5f) << i;
+                    if (count.held == 2)
+                        ASSERT_NEAR (out[1][(size_t) (i + e.fftSize)], in[1][(size_t) i], 1e-5f) << i;
+                }
+                if (count.held == 1)
+                    EXPECT_EQ (out[1], in[1]);
+            }
+}
+
+TEST (SpectralEngine, AnalysisBands)
+{
+    const struct { int order; double rate; int band, low, high; float tilt; } cases[] {
+        { 11, 48000.0, 0, 1, 2, -14.9586f },
+        { 11, 48000.0, 1, 1, 2, NAN },
+        { 11, 48000.0, 20, 9, 11, -6.2334f },
+        { 11, 48000.0, 40, 72, 80, 2.4917f },
+        { 11, 48000.0, 63, 732, 811, 12.5257f },
+        { 11, 44100.0, 63, 797, 883, 12.5257f },
+        { 13, 48000.0, 0, 5, 6, -14.9586f },
+        { 13, 48000.0, 63, 2931, 3243, 12.5257f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedEngine p (c.order, c.rate, 2);
+        const auto b = (size_t) c.band;
+        EXPECT_EQ (p.engine.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
+        EXPECT_EQ (p.engine.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
+        if (! std::isnan (c.tilt))
+            EXPECT_NEAR (p.engine.bandTilt[b], c.tilt, 1e-4f) << c.band;
+    }
+
+    // Tilts rise by 3 dB per octave: 64 bands span log2(633.33) octaves.
+    PreparedEngine p (11, 48000.0, 2);
+    const float step = 3.0f * std::log2 (19000.0f / 30.0f) / 64.0f;
+    for (size_t b = 1; b < 64; ++b)
+        EXPECT_NEAR (p.engine.bandTilt[b] - p.engine.bandTilt[b - 1], step, 1e-4f);
+}
+
+TEST (SpectralEngine, PeriodicHannWindow)
+{
+    for (int order : { 11, 13 })
+    {
+        PreparedEngine p (order, 48000.0, 2);
+        const auto& w = p.engine.window;
+        const int n = p.engine.fftSize;
+        ASSERT_EQ ((int) w.size(), n);
+        EXPECT_EQ (w[0], 0.0f);
+        EXPECT_EQ (w[(size_t) n / 2], 1.0f);
+        EXPECT_GT (w[(size_t) n - 1], 0.0f);
+        EXPECT_NEAR (w[(size_t) n / 4], 0.5f, 1e-6f);
+
+        // Periodic: w[i] = w[n - i]; the squares of four frames a quarter
+        // frame apart add up to 1.5 everywhere.
+        for (int i = 1; i < n; i += 13)
+            EXPECT_NEAR (w[(size_t) i], w[(size_t) (n - i)], 1e-6f);
+        for (int i = 0; i < n / 4; i += 7)
+        {
+            float sum = 0.0f;
+            for (int f = 0; f < 4; ++f)
+                sum += w[(size_t) (i + f * n / 4)] * w[(size_t) (i + f * n / 4)];
+            EXPECT_NEAR (sum, 1.5f, 1e-5f) << i;
+        }
+    }
+}
+
+TEST (SpectralEngine, PerBinTables)
+{
+    for (int order : { 11, 13 })
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            PreparedEngine p (order, rate, 2);
+            const auto& e = p.engine;
+            for (int k = 0; k < e.numBins; ++k)
+            {
+                const auto uk = (size_t) k;
+                const float f = binHz (e, k);
+                if (f <= 599.0f)
+                    ASSERT_EQ (e.crossover[uk], 1.0f) << f;
+                if (f >= 610.0f)
+                    ASSERT_EQ (e.crossover[uk], 0.0f) << f;
+                if (f <= 90.0f)
+                    ASSERT_EQ (e.lowFade[uk], 0.0f) << f;
+                if (f >= 220.0f)
+                    ASSERT_EQ (e.lowFade[uk], 1.0f) << f;
+                if (f <= 30.0f)
+                    ASSERT_EQ (e.logPosition[uk], 0.0f) << f;
+                ASSERT_NEAR (e.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
+                ASSERT_NEAR (e.logPositionPow[uk], std::pow (e.logPosition[uk], 1.2f), 1e-6f);
+                if (f > 599.0f && f < 610.0f)
+                {
+                    ASSERT_GT (e.crossover[uk], 0.0f) << f;
+                    ASSERT_LT (e.crossover[uk], 1.0f) << f;
+                }
+                if (k > 0)
+                {
+                    ASSERT_LE (e.crossover[uk], e.crossover[uk - 1]);
+                    ASSERT_GE (e.lowFade[uk], e.lowFade[uk - 1]);
+                    ASSERT_GE (e.logPosition[uk], e.logPosition[uk - 1]);
+                }
+            }
+        }
+
+    // 19 kHz sits at position 1 (full band at 38 kHz: bin 1024 is 19 kHz).
+    PreparedEngine p (11, 38000.0, 2);
+    EXPECT_NEAR (p.engine.logPosition[1024], 1.0f, 1e-6f);
+}
+
+TEST (SpectralEngine, SeedsOfFieldsAndNoise)
+{
+    EXPECT_EQ (SpectralEngine::noiseSeed (0), 0x01234567u);
+    EXPECT_EQ (SpectralEngine::noiseSeed (1), 0x012345B4u);
+    EXPECT_EQ (SpectralEngine::channelFieldSeed (0), 0x9E3779B9u);
+    EXPECT_EQ (SpectralEngine::channelFieldSeed (1), 0x3C6EF372u);
+    EXPECT_EQ (SpectralEngine::seedFieldSeed (0), 0x91C35F41u);
+    EXPECT_EQ (SpectralEngine::seedFieldSeed (1), 0x17AF29ACu);
+
+    PreparedEngine p (11, 48000.0, 1);
+    const auto& e = p.engine;
+
+    const struct { const ModField& field; std::uint32_t seed; float baseRate; } fields[] {
+        { e.sharedField, 0xC2B2AE35u, 1.0f },
+        { e.spreadField, 668265263u, 1.0f },
+        { e.channels[0].channelField, 0x9E3779B9u, 1.0f },
+        { e.channels[1].channelField, 0x3C6EF372u, 1.0f },
+        { e.channels[0].seedField, 0x91C35F41u, 2.5f },
+        { e.channels[1].seedField, 0x17AF29ACu, 2.5f },
+    };
+    for (const auto& f : fields)
+    {
+        ModField expected;
+        expected.build (f.seed, f.baseRate);
+        expectSameField (f.field, expected);
+    }
+    EXPECT_EQ (e.channels[0].noiseState, 0x01234567u);
+    EXPECT_EQ (e.channels[1].noiseState, 0x012345B4u);
+
+    EXPECT_EQ (e.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
+    EXPECT_EQ (e.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
+}
+
+TEST (SpectralEngine, PrepareTakesTheSnapshot)
+{
+    const struct { bool key; float lo, hi, keyFade, logLow, logHigh; } cases[] {
+        { false, 30.0f, 8000.0f, 0.0f, std::log2 (30.0f), std::log2 (8000.0f) },
+        { true, 200.0f, 2000.0f, 1.0f, std::log2 (200.0f), std::log2 (2000.0f) },
+        { true, 5.0f, 3.0f, 1.0f, std::log2 (10.0f), std::log2 (10.0f) },
+    };
+
+    for (int order : { 11, 13 })
+        for (const auto& c : cases)
+        {
+            KeyTracker tracker;
+            SpectralEngine e (order);
+            e.target.key = c.key;
+            e.target.lo = c.lo;
+            e.target.hi = c.hi;
+            e.target.heat = 0.9f;
+            e.muteLowFade = 0.3f;
+            e.inputLevel = 0.4f;
+            e.prepare (48000.0, 2, &tracker);
+
+            EXPECT_EQ (e.keyFade, c.keyFade);
+            EXPECT_FLOAT_EQ (e.logLow, c.logLow);
+            EXPECT_FLOAT_EQ (e.logHigh, c.logHigh);
+            EXPECT_EQ (e.curveLogLow, -100.0f);
+            EXPECT_EQ (e.curveLogHigh, -100.0f);
+            EXPECT_EQ (e.current.heat, 0.9f);
+            EXPECT_EQ (e.current.key, c.key);
+            EXPECT_FALSE (e.active);
+            // Left alone by prepare.
+            EXPECT_EQ (e.muteLowFade, 0.3f);
+            EXPECT_EQ (e.inputLevel, 0.4f);
+        }
+}
+
+TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
+{
+    for (int order : { 11, 13 })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (::testing::Message() << "order " << order << " channels " << channels);
+            PreparedEngine fresh (order, 44100.0, channels, true);
+            PreparedEngine used (order, 44100.0, channels, true);
+
+            // Frames in between, with state scribbled over as later stages would.
+            Channels in { noise (5 * used.engine.fftSize, 7), noise (5 * used.engine.fftSize, 8) };
+            run (used.engine, in, { 300, 1000 });
+            auto& e = used.engine;
+            e.channels[1].envelope[3] = 5.0f;
+            e.channels[0].channelField.advance (0.3f, 1.0f);
+            e.sharedField.advance (0.3f, 1.0f);
+            e.peaks.push_back (12);
+            e.bandLevels[5].store (-3.0f);
+            e.inputEnergyRing[2] = 1.0f;
+            e.ripplePhase[0] = 0.9f;
+            e.logLow = 3.0f;
+            e.wetGain = 2.0f;
+
+            const auto before = bufferAddresses (e);
+            e.prepare (44100.0, channels, &used.tracker);
+            EXPECT_EQ (bufferAddresses (e), before);
+
+            // Field output after a prepare restarts identically.
+            expectSamePreparedState (e, fresh.engine);
+        }
+}
+
+TEST (SpectralEngine, RangeCurvesUpdateOnlyWhenAnEdgeMoves)
+{
+    PreparedEngine p (11, 48000.0, 2);
+    auto& e = p.engine;
+    const auto n = (size_t) e.numBins;
+
+    std::vector<float> inRange (n), lowPane (n), highPane (n);
+    const auto expectCurvesFor = [&] (float logLow, float logHigh)
+    {
+        computeRangeCurves (48000.0, 2048, logLow, logHigh, inRange, lowPane, highPane);
+        EXPECT_EQ (e.inRange, inRange);
+        EXPECT_EQ (e.lowPane, lowPane);
+        EXPECT_EQ (e.highPane, highPane);
+    };
+
+    // Prepare zeroes the curves; the first update always computes them.
+    EXPECT_EQ (e.inRange, std::vector<float> (n, 0.0f));
+    e.logLow = std::log2 (200.0f);
+    e.logHigh = std::log2 (2000.0f);
+    e.updateRangeCurves();
+    expectCurvesFor (e.logLow, e.logHigh);
+    EXPECT_EQ (e.curveLogLow, e.logLow);
+
+    const float low0 = e.logLow, high0 = e.logHigh;
+    const struct { float dLow, dHigh; bool recomputes; } cases[] {
+        { 0.0009f, -0.0009f, false },
+        { 0.0009f, 0.0f, false },
+        { 0.0011f, 0.0f, true },
+        { 0.0f, -0.0011f, true },
+        { -0.5f, 0.5f, true },
+    };
+    for (const auto& c : cases)
+    {
+        // Start from curves computed at the reference edges.
+        e.logLow = low0;
+        e.logHigh = high0;
+        e.curveLogLow = -100.0f;
+        e.updateRangeCurves();
+
+        e.logLow = low0 + c.dLow;
+        e.logHigh = high0 + c.dHigh;
+        e.updateRangeCurves();
+        if (c.recomputes)
+        {
+            EXPECT_EQ (e.curveLogLow, e.logLow);
+            EXPECT_EQ (e.curveLogHigh, e.logHigh);
+            expectCurvesFor (e.logLow, e.logHigh);
+        }
+        else
+        {
+            EXPECT_EQ (e.curveLogLow, low0);
+            EXPECT_EQ (e.curveLogHigh, high0);
+            expectCurvesFor (low0, high0);
+        }
+    }
+
+    // The low band covers all of its bins, not only those below its limit.
+    PreparedEngine low (13, 48000.0, 2);
+    low.engine.logLow = std::log2 (200.0f);
+    low.engine.logHigh = std::log2 (2000.0f);
+    low.engine.updateRangeCurves();
+    EXPECT_EQ (low.engine.highPane[4096], 1.0f);
+    EXPECT_EQ (low.engine.inRange[(size_t) std::lround (1000.0 * 8192 / 48000.0)], 1.0f);
+}
