@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fft.h"
+#include "FrameContext.h"
 #include "ModField.h"
 #include "ParamSnapshot.h"
 
@@ -207,6 +208,49 @@ private:
 
     void shiftInputFrame (int channel) noexcept;
     void shiftOutputAccumulator (int channel) noexcept;
+
+public:
+    //==============================================================================
+    // The stages of a full frame. processFrame runs them in this order; each
+    // channel's stages run for channel 0 to completion, then channel 1.
+    FrameContext frame;   // per-frame quantities of the frame in progress
+
+    // Frame start (SpectralEngineAnalysis.cpp).
+    void computeFrameContext (int numChannelsInFrame);
+    void detectOnset (int numChannelsInFrame);
+    void advanceFields (int numChannelsInFrame);
+    void updateRipples();
+    void advanceTimeBases();
+    void publishFieldCurve();
+
+    // Per channel: texture and resynthesis (SpectralEngineTexture.cpp).
+    void phaseVocoder (int channel);
+    void computeTexture (int channel);
+    void computeChorusShifts (int channel);
+    void advanceSynthesisPhases (int channel);
+    void placeBins (int channel);
+    void computeKeyReference (int channel);
+
+    // Per channel: key fitting (SpectralEngineKeyFit.cpp). Builds peaks and
+    // owners, feeds the key tracker, fills shiftBins, shiftRatio and the
+    // harmony buffers.
+    void fitKeys (int channel);
+
+    // Per channel: tone laws, shimmer, envelope limit (SpectralEngineToneLaws.cpp,
+    // SpectralEngineShimmer.cpp).
+    void applyToneLaw (int channel);
+    void runShimmer (int channel);
+    void limitEnvelope (int channel);
+    void applyPrismTilt (int channel);
+    void addHarmony (int channel);
+
+    // Per channel and after the channels: output stage (SpectralEngineOutput.cpp).
+    void computeOwnerWeights (int channel);
+    void measureOutputEnergy (int channel);
+
+    // After both channels.
+    void spreadStereo();          // SpectralEngineToneLaws.cpp
+    void updateTracker();         // SpectralEngineKeyFit.cpp
 };
 
 } // namespace lumeth::dsp

@@ -1,0 +1,8 @@
+#include "SpectralEngine.h"
+
+namespace lumeth::dsp
+{
+
+void SpectralEngine::runShimmer (int) {}
+
+} // namespace lumeth::dsp
