@@ -4,6 +4,7 @@
 #include "TextNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace lumeth
 {
@@ -44,6 +45,33 @@ void migrateTones (juce::XmlElement& root)
     }
 }
 
+// A float parameter with a skewed range does not survive the trip through its
+// normalised value bit for bit, so a restored state would save back slightly
+// different. The plain values as stored (read from the XML before the tree
+// takes them) are kept for the float parameters.
+static void keepExactFloatValues (juce::AudioProcessorValueTreeState& parameters, const juce::XmlElement& xml)
+{
+    for (auto* child : xml.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+        const auto id = child->getStringAttribute ("id");
+        auto* param = dynamic_cast<juce::AudioParameterFloat*> (parameters.getParameter (id));
+        if (param == nullptr)
+            continue;
+        const float stored = (float) child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
+        const auto& range = param->getNormalisableRange();
+        const float normalised = static_cast<juce::AudioProcessorParameter*> (param)->getValue();
+        if (std::isfinite (stored) && stored >= range.start && stored <= range.end
+            && std::abs (param->convertTo0to1 (stored) - normalised) < 1.0e-6f)
+        {
+            // The raw value first: the tree's change then finds it equal.
+            parameters.getRawParameterValue (id)->store (stored);
+            parameters.state.getChildWithProperty ("id", id).setProperty ("value", (double) stored, nullptr);
+        }
+    }
+}
+
 void writeState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& dest)
 {
     auto state = parameters.copyState();
@@ -69,6 +97,7 @@ std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters,
     migrateTones (*xml);
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    keepExactFloatValues (parameters, *xml);
     parameters.state.setProperty (tonesId, tonesInThisBuild, nullptr);
 
     const auto& stored = parameters.state.getProperty (customMaskId);

@@ -12,7 +12,8 @@ namespace lumeth::dsp
 // - inverseReal, inverseComplex: normalised by 1/n, so forward then inverse is
 //   the identity;
 // - forwardComplex: unnormalised.
-// The plans are made once, at construction; the transforms allocate nothing.
+// The plans are made once, at construction (never on the audio thread); the
+// transforms allocate nothing.
 class Fft
 {
 public:

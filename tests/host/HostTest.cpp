@@ -1,6 +1,301 @@
+// What a VST3 host sees of the built plug-in: the bundle is loaded through
+// JUCE's VST3 hosting exactly as a host would load it, without linking any of
+// the plug-in's code into this program.
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <functional>
+
+#ifndef LUMETH_VST3_BUNDLE
+ #error "LUMETH_VST3_BUNDLE must name the built Lumeth.vst3 bundle"
+#endif
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int messageWaitMs = 5000;
+
+juce::File bundle()
+{
+    return juce::File (juce::String (LUMETH_VST3_BUNDLE));
+}
+
+// Runs the message loop until the condition holds or the time is up.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = messageWaitMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace
+
+// One loaded instance for the whole suite: loading a VST3 module is slow and
+// the tests below put back whatever they change.
+class HostedLumeth : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        formats = std::make_unique<juce::AudioPluginFormatManager>();
+        formats->addFormat (new juce::VST3PluginFormat());
+        auto* vst3 = formats->getFormat (0);
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst3->findAllTypesForFile (found, bundle().getFullPathName());
+        if (found.isEmpty())
+            return;
+
+        description = std::make_unique<juce::PluginDescription> (*found[0]);
+        juce::String error;
+        instance = formats->createPluginInstance (*description, sampleRate, blockSize, error);
+        loadError = error;
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            pumpFor (50);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+        instance.reset();
+        pumpFor (50);
+        description.reset();
+        formats.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE (description, nullptr) << "no plug-in found in " << bundle().getFullPathName();
+        ASSERT_NE (instance, nullptr) << "instantiation failed: " << loadError;
+    }
+
+    static juce::AudioProcessorParameter* param (const juce::String& name)
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    }
+
+    // The value reaches the processor with the next block.
+    static void set (const juce::String& name, float normalised)
+    {
+        auto* p = param (name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueNotifyingHost (normalised);
+    }
+
+    static void processSilence (int numBlocks)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+        }
+    }
+
+    // Process a block, so that the processor sees the parameters, and give
+    // the host side time to hear of a latency change.
+    static bool latencyBecomes (int expected)
+    {
+        processSilence (1);
+        return pumpUntil ([expected] { return instance->getLatencySamples() == expected; });
+    }
+
+    static void prepare()
+    {
+        instance->prepareToPlay (sampleRate, blockSize);
+        pumpFor (20);
+    }
+
+    static inline std::unique_ptr<juce::AudioPluginFormatManager> formats;
+    static inline std::unique_ptr<juce::PluginDescription> description;
+    static inline std::unique_ptr<juce::AudioPluginInstance> instance;
+    static inline juce::String loadError;
+};
+
+TEST (HostBundle, PathNamesTheBuiltBundle)
+{
+    const auto path = bundle().getFullPathName();
+    EXPECT_TRUE (path.endsWith ("/VST3/Lumeth.vst3")) << path;
+    EXPECT_FALSE (path.contains ("..")) << path;
+    EXPECT_TRUE (bundle().isDirectory()) << path;
+    EXPECT_TRUE (bundle().getChildFile ("Contents").isDirectory()) << path;
+}
+
+TEST_F (HostedLumeth, DescriptionShowsTheProductIdentity)
+{
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_EQ (description->name, "Lumeth");
+    EXPECT_EQ (description->descriptiveName, "Lumeth");
+    EXPECT_EQ (description->manufacturerName, "Verent Audio");
+    EXPECT_EQ (description->version, "2.0.0");
+    EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
+    EXPECT_TRUE (description->category.contains ("Modulation")) << description->category;
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+
+    EXPECT_EQ (instance->getName(), "Lumeth");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_F (HostedLumeth, ParametersComeInOrderFollowedByTheWrappersOwn)
+{
+    const juce::StringArray expected { "Heat", "Density", "Tone", "Mix", "Key", "Root", "Scale",
+                                       "Custom scale", "Key from MIDI", "Key move", "Mute low pane",
+                                       "Mute high pane", "Range low", "Range high" };
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (params[i]->getName (100), expected[i]) << "parameter " << i;
+
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_GE (params.indexOf (bypass), expected.size());
+
+    EXPECT_EQ (param ("Range low")->getLabel(), "Hz");
+    EXPECT_EQ (param ("Range high")->getLabel(), "Hz");
+}
+
+TEST_F (HostedLumeth, LatencyFollowsTheKeySwitchThroughTheHost)
+{
+    set ("Key", 0.0f);
+    processSilence (1);
+    prepare();
+    EXPECT_EQ (instance->getLatencySamples(), 2048);
+
+    set ("Key", 1.0f);
+    EXPECT_TRUE (latencyBecomes (8192)) << "reported " << instance->getLatencySamples();
+
+    set ("Key", 0.0f);
+    EXPECT_TRUE (latencyBecomes (2048)) << "reported " << instance->getLatencySamples();
+}
+
+TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
+{
+    struct Setting { const char* name; float saved; };
+    const Setting settings[] = {
+        { "Heat", 0.25f }, { "Density", 0.8f }, { "Tone", 1.0f }, { "Mix", 0.4f },
+        { "Root", 3.0f / 11.0f }, { "Scale", 0.5f }, { "Custom scale", 1.0f }, { "Key move", 1.0f },
+        { "Mute high pane", 1.0f }, { "Range low", 0.3f }, { "Range high", 0.7f },
+    };
+
+    std::vector<float> before;
+    for (const auto& s : settings)
+    {
+        before.push_back (param (s.name)->getValue());
+        set (s.name, s.saved);
+    }
+    processSilence (1);
+    pumpFor (50);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    // The host keeps the component's state; inside it lies the processor's
+    // own block with the wrapper's private data behind it.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* componentState = xml->getChildByName ("IComponent");
+    ASSERT_NE (componentState, nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (componentState->getAllSubText()));
+    const auto own = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    ASSERT_NE (own, nullptr);
+    EXPECT_EQ (own->getTagName(), "lumeth");
+    EXPECT_EQ (own->getStringAttribute ("tones"), "3");
+    const juce::String marker ("JUCEPrivateData");
+    const auto* bytes = static_cast<const char*> (component.getData());
+    EXPECT_NE (std::search (bytes, bytes + component.getSize(), marker.toRawUTF8(),
+                            marker.toRawUTF8() + marker.getNumBytesAsUTF8()),
+               bytes + component.getSize());
+
+    for (size_t i = 0; i < std::size (settings); ++i)
+        set (settings[i].name, before[i]);
+    processSilence (1);
+    pumpFor (50);
+    for (size_t i = 0; i < std::size (settings); ++i)
+        ASSERT_NEAR (param (settings[i].name)->getValue(), before[i], 1e-6f) << settings[i].name;
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    pumpFor (50);
+    for (const auto& s : settings)
+        EXPECT_NEAR (param (s.name)->getValue(), s.saved, 1e-4f) << s.name;
+
+    // Put the defaults back for the other tests.
+    for (size_t i = 0; i < std::size (settings); ++i)
+        set (settings[i].name, before[i]);
+    processSilence (1);
+    pumpFor (50);
+}
+
+TEST_F (HostedLumeth, ImpulseComesOutDelayedByTheReportedLatency)
+{
+    // With the wet share at zero the path is a pure delay, so the impulse
+    // must land exactly where the host was told it would.
+    set ("Key", 0.0f);
+    set ("Mix", 0.0f);
+    processSilence (1);
+    prepare();
+    processSilence (200);   // well past any key switch and parameter glide
+    ASSERT_TRUE (pumpUntil ([] { return instance->getLatencySamples() == 2048; }));
+    const int latency = instance->getLatencySamples();
+
+    constexpr int numBlocks = 8;
+    constexpr int impulseAt = 300;
+    std::vector<float> out[2];
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        buffer.clear();
+        if (b == 0)
+        {
+            buffer.setSample (0, impulseAt, 1.0f);
+            buffer.setSample (1, impulseAt, -0.5f);
+        }
+        instance->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out[c].insert (out[c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+    }
+
+    const float amplitude[2] { 1.0f, -0.5f };
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numBlocks * blockSize; ++i)
+        {
+            const float expected = i == impulseAt + latency ? amplitude[c] : 0.0f;
+            ASSERT_NEAR (out[c][(size_t) i], expected, 1e-5f) << "channel " << c << " sample " << i;
+        }
+
+    set ("Mix", 1.0f);
+    processSilence (1);
+}
+
+// The test body is the message thread: JUCE's VST3 hosting creates and talks
+// to the plug-in there.
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;

@@ -243,3 +243,22 @@ TEST (State, UnknownContentIsKeptForTheNextSave)
     EXPECT_EQ (xml->getStringAttribute ("extra"), "kept");
     EXPECT_NE (xml->getChildByName ("NOTE"), nullptr);
 }
+
+TEST (State, SkewedRangeValuesSaveBackBitForBit)
+{
+    // The normalised round trip of a skewed range loses the last bit of some
+    // values; a restored state must still save back exactly as it was.
+    std::mt19937 gen (99);
+    std::uniform_real_distribution<float> u (0.0f, 1.0f);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        LumethProcessor p;
+        p.parameters.getParameter ("lo")->setValueNotifyingHost (u (gen));
+        p.parameters.getParameter ("hi")->setValueNotifyingHost (u (gen));
+        const auto saved = stateOf (p);
+        LumethProcessor q;
+        load (q, saved);
+        ASSERT_EQ (stateOf (q), saved) << "trial " << trial;
+        EXPECT_EQ (q.parameters.getRawParameterValue ("lo")->load(), p.parameters.getRawParameterValue ("lo")->load());
+    }
+}

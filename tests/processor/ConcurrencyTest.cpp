@@ -1,0 +1,61 @@
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace lumeth::test;
+
+// The host's threads move parameters, save and load states and read the key
+// while the audio thread processes. Built with ThreadSanitizer this shows any
+// data race between them; in every build the output must stay clean.
+TEST (Concurrency, ParametersAndStateChangeWhileAudioRuns)
+{
+    auto p = makePrepared (48000.0, 2, 256);
+    juce::MemoryBlock initial;
+    p->getStateInformation (initial);
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        std::mt19937 gen (5);
+        std::uniform_real_distribution<float> v (0.0f, 1.0f);
+        auto& params = p->getParameters();
+        for (int i = 0; ! stop.load() && i < 4000; ++i)
+        {
+            params[(int) (gen() % (unsigned) params.size())]->setValueNotifyingHost (v (gen));
+            if (i % 50 == 0)
+            {
+                juce::MemoryBlock m;
+                p->getStateInformation (m);
+                p->setStateInformation (i % 100 == 0 ? initial.getData() : m.getData(),
+                                        (int) (i % 100 == 0 ? initial.getSize() : m.getSize()));
+            }
+            if (i % 20 == 0)
+            {
+                p->setCustomMask ((int) (gen() % 5000));
+                (void) p->currentKeyMask();
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto noise = whiteNoise (256, 3, 0.5f);
+    bool clean = true;
+    for (int block = 0; block < 1500; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, noise.data(), 256);
+        p->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                clean = clean && std::isfinite (buffer.getSample (c, i));
+    }
+    stop = true;
+    host.join();
+    EXPECT_TRUE (clean);
+}
