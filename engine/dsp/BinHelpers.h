@@ -1,36 +1,88 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <vector>
 
 namespace lumeth::dsp
 {
 
+// These run per bin in every frame: they are inline so the frame's loops
+// keep them in registers.
+
 // (3 - 2t) t² with t = x held to 0..1: the soft edge used throughout the
 // engine. A value that is not a number reads as 0.
-float smoothstep (float x) noexcept;
+inline float smoothstep (float x) noexcept
+{
+    const float t = x > 0.0f ? std::min (x, 1.0f) : 0.0f;
+    return (3.0f - 2.0f * t) * t * t;
+}
 
 // smoothstep of (x - edge0) / (edge1 - edge0).
-float smoothstep (float edge0, float edge1, float x) noexcept;
+inline float smoothstep (float edge0, float edge1, float x) noexcept
+{
+    return smoothstep ((x - edge0) / (edge1 - edge0));
+}
 
 // A phase brought into [-pi, pi).
-float wrapPhase (float x) noexcept;
+inline float wrapPhase (float x) noexcept
+{
+    constexpr float pi = 3.1415927f;
+    constexpr float twoPi = 6.2831855f;
+    return x - std::floor ((x + pi) / twoPi) * twoPi;
+}
+
+// The modulus of a bin value, without the overflow guards of std::hypot
+// (spectral values stay far below where they would matter).
+inline float magnitudeOf (std::complex<float> z) noexcept
+{
+    return std::sqrt (z.real() * z.real() + z.imag() * z.imag());
+}
 
 // Adds value at a fractional bin position, shared linearly between the two
 // neighbouring bins. Writes bins 1..binLimit-1 only; positions below 1, at or
-// above binLimit - 1, or not finite are ignored.
-void splatLinear (std::vector<std::complex<float>>& spectrum, float position,
-                  std::complex<float> value, int binLimit) noexcept;
+// above binLimit - 1, or not finite are ignored. Never past the spectrum,
+// whatever bound it is given.
+inline void splatLinear (std::vector<std::complex<float>>& spectrum, float position,
+                         std::complex<float> value, int binLimit) noexcept
+{
+    const int bound = std::min (binLimit, (int) spectrum.size());
+    if (! std::isfinite (position) || position < 1.0f || position >= (float) (bound - 1))
+        return;
+
+    const int i = (int) position;
+    const float f = position - (float) i;
+    spectrum[(size_t) i] += value * (1.0f - f);
+    spectrum[(size_t) i + 1] += value * f;
+}
 
 // Adds value to the nearest bin (halves away from zero). Writes bins
 // 1..binLimit-2 only; other positions and non-finite ones are ignored.
-void splatNearest (std::vector<std::complex<float>>& spectrum, float position,
-                   std::complex<float> value, int binLimit) noexcept;
+inline void splatNearest (std::vector<std::complex<float>>& spectrum, float position,
+                          std::complex<float> value, int binLimit) noexcept
+{
+    const int bound = std::min (binLimit, (int) spectrum.size());
+    if (! std::isfinite (position))
+        return;
+
+    const float nearest = std::round (position);
+    if (nearest <= 0.0f || nearest >= (float) (bound - 1))
+        return;
+
+    spectrum[(size_t) nearest] += value;
+}
 
 // The nearest-bin splat while the key mode is fading in or on (keyFadeActive,
 // i.e. keyFade > 0) and the caller allows it; the linear splat otherwise.
-void splat (std::vector<std::complex<float>>& spectrum, float position, std::complex<float> value,
-            bool nearestAllowed, int binLimit, bool keyFadeActive) noexcept;
+inline void splat (std::vector<std::complex<float>>& spectrum, float position, std::complex<float> value,
+                   bool nearestAllowed, int binLimit, bool keyFadeActive) noexcept
+{
+    if (keyFadeActive && nearestAllowed)
+        splatNearest (spectrum, position, value, binLimit);
+    else
+        splatLinear (spectrum, position, value, binLimit);
+}
 
 // The three soft range curves for range edges at log2 frequencies logLow and
 // logHigh (Hz): each edge fades over a third of an octave centred on it.

@@ -198,13 +198,17 @@ private:
     // Frame stages, in the order a frame runs them.
     bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do
     void smoothFades();
+    void handOverLowBand();
     void analyseChannels (int numChannelsInFrame);
     void analyseChannelReal (int channel);
     void analysePackedPair();
+    void measureMagnitudes (int channel);
+    void publishInputAnalysis (int numChannelsInFrame);
     void synthesiseChannel (int channel);
-    void outputStage (int numChannelsInFrame);
+    bool mixChannel (int channel, Complex* mixed) noexcept;   // false: the mix is zero in every bin
     void resynthesiseChannelReal (int channel);
     void resynthesisePackedPair();
+    void updateOutputGain (int numChannelsInFrame);
 
     void shiftInputFrame (int channel) noexcept;
     void shiftOutputAccumulator (int channel) noexcept;
@@ -235,6 +239,9 @@ public:
     // owners, feeds the key tracker, fills shiftBins, shiftRatio and the
     // harmony buffers.
     void fitKeys (int channel);
+    void pickPeaks (int channel);                     // peaks and owner regions
+    bool isProminent (int channel, int bin) const noexcept;
+    void feedTracker (int channel, float maxPeakMagnitude, float binHz, float lowKeyFade);
 
     // Per channel: tone laws, shimmer, envelope limit (SpectralEngineToneLaws.cpp,
     // SpectralEngineShimmer.cpp).
@@ -247,6 +254,7 @@ public:
     // Per channel and after the channels: output stage (SpectralEngineOutput.cpp).
     void computeOwnerWeights (int channel);
     void measureOutputEnergy (int channel);
+    void outputStage (int numChannelsInFrame);   // level match, mix, inverse transform, output gain
 
     // After both channels.
     void spreadStereo();          // SpectralEngineToneLaws.cpp

@@ -1,11 +1,13 @@
 // Framing of the spectral engine: samples in and out, the frame sequence,
-// the low-band gate, the forward and inverse transforms and the overlap-add.
+// the low-band gate, the parameter smoothing, the forward and inverse
+// transforms and the overlap-add.
 
 #include "SpectralEngine.h"
 
 #include "KeyTracker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace lumeth::dsp
@@ -55,7 +57,11 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
 
             for (int i = 0; i < run; ++i)
             {
-                in[i] = samples[i];
+                // A non-finite sample would poison every bin of four frames
+                // and, through the level matches and the running phases, the
+                // engine's state for good: it enters the frame as silence.
+                const float x = samples[i];
+                in[i] = std::isfinite (x) ? x : 0.0f;
                 samples[i] = out[i] * outputGain;
             }
         }
@@ -78,17 +84,52 @@ void SpectralEngine::processFrame (int m)
         return;
 
     smoothFades();
+    handOverLowBand();
+    computeFrameContext (m);
 
-    // Forward transforms; each channel's input frame moves on by one hop
-    // once it has been analysed.
+    // Forward transforms and magnitude analysis; each channel's input frame
+    // moves on by one hop once it has been analysed.
     analyseChannels (m);
 
-    // The per-channel resynthesis runs channel 0 to completion before
-    // channel 1: the per-peak working buffers are shared.
+    detectOnset (m);
+    advanceFields (m);
+    updateRipples();
+    advanceTimeBases();
+
+    // Channel 0 runs to completion before channel 1: the per-peak working
+    // buffers are shared.
     for (int c = 0; c < m; ++c)
         synthesiseChannel (c);
 
+    if (m == 2)
+        spreadStereo();
+
+    // The key tracker is updated once per full-band frame; the low band only
+    // feeds it.
+    if (! isLowBand)
+        updateTracker();
+
     outputStage (m);
+}
+
+void SpectralEngine::synthesiseChannel (int c)
+{
+    phaseVocoder (c);
+    computeTexture (c);
+    fitKeys (c);
+    computeOwnerWeights (c);
+    computeChorusShifts (c);
+    if (c == 0)
+        publishFieldCurve();
+    advanceSynthesisPhases (c);
+    placeBins (c);
+    computeKeyReference (c);
+    applyToneLaw (c);
+    runShimmer (c);
+    limitEnvelope (c);
+    applyPrismTilt (c);
+    addHarmony (c);
+    measureOutputEnergy (c);
 }
 
 bool SpectralEngine::runLowBandGate (int m)
@@ -123,14 +164,35 @@ bool SpectralEngine::runLowBandGate (int m)
 
 void SpectralEngine::smoothFades()
 {
+    const float a = frameSmoothing;
+
+    // The continuous parameters glide; the discrete ones switch at once.
+    current.heat += (target.heat - current.heat) * a;
+    current.density += (target.density - current.density) * a;
+    current.mix += (target.mix - current.mix) * a;
+    current.tone = target.tone;
+    current.key = target.key;
+    current.root = target.root;
+    // An empty pitch-class set would leave the key fitting nothing to aim at.
+    current.mask = target.mask != 0 ? target.mask : (KeyMask) 1;
+
     // The key fade, snapped at both ends so that the low band can reach
-    // exactly 0 and go idle.
-    const float goal = target.key ? 1.0f : 0.0f;
-    keyFade += (goal - keyFade) * frameSmoothing;
+    // exactly 0 and go idle. The mute fades only scale the panes and nothing
+    // waits for them to arrive, so they are not snapped.
+    keyFade += ((target.key ? 1.0f : 0.0f) - keyFade) * a;
     if (keyFade < 0.0001f)
         keyFade = 0.0f;
     else if (keyFade > 0.9999f)
         keyFade = 1.0f;
+
+    muteLowFade += ((target.mutelo ? 1.0f : 0.0f) - muteLowFade) * a;
+    muteHighFade += ((target.mutehi ? 1.0f : 0.0f) - muteHighFade) * a;
+
+    logLow += (std::log2 (std::clamp (target.lo, 10.0f, 22000.0f)) - logLow) * a;
+    logHigh += (std::log2 (std::clamp (target.hi, 10.0f, 22000.0f)) - logHigh) * a;
+
+    if (keyFade > 0.0f)
+        updateRangeCurves();
 
     if (isLowBand)
     {
@@ -140,6 +202,29 @@ void SpectralEngine::smoothFades()
             tracker->lowKeyFade = activeFrames > 1 ? keyFade : 0.0f;
         if (activeFrames < 2)
             ++activeFrames;
+    }
+}
+
+void SpectralEngine::handOverLowBand()
+{
+    // The full band reads the fade the low band published in its latest
+    // frame; the low band reads the fade it has just published itself.
+    const float kL = tracker != nullptr ? tracker->lowKeyFade : 0.0f;
+    frame.kL = kL;
+    frame.lowBandInForce = kL > 0.0f;
+    frame.weightedByCrossover = isLowBand || frame.lowBandInForce;
+
+    if (isLowBand)
+    {
+        // The share of every bin that the low band keeps.
+        for (int k = 0; k < numBins; ++k)
+            upperWeight[(size_t) k] = kL * crossover[(size_t) k];
+    }
+    else if (frame.lowBandInForce)
+    {
+        // The rest; otherwise upperWeight keeps its old values and is not read.
+        for (int k = 0; k < numBins; ++k)
+            upperWeight[(size_t) k] = 1.0f - kL * crossover[(size_t) k];
     }
 }
 
@@ -172,29 +257,12 @@ void SpectralEngine::resetChannels()
 }
 
 //==============================================================================
-void SpectralEngine::analyseChannels (int m)
-{
-    if (isLowBand && m == 2)
-    {
-        analysePackedPair();
-        shiftInputFrame (0);
-        shiftInputFrame (1);
-        return;
-    }
-
-    for (int c = 0; c < m; ++c)
-    {
-        analyseChannelReal (c);
-        shiftInputFrame (c);
-    }
-}
-
 void SpectralEngine::analyseChannelReal (int c)
 {
-    const auto& frame = channels[(size_t) c].inputFrame;
+    const auto& input = channels[(size_t) c].inputFrame;
     auto& X = spectrum[(size_t) c];
 
-    if (allBitsZero (frame))
+    if (allBitsZero (input))
     {
         std::fill (X.begin(), X.end(), Complex {});
         return;
@@ -202,7 +270,7 @@ void SpectralEngine::analyseChannelReal (int c)
 
     float* buffer = fftBuffer.data();
     for (int j = 0; j < fftSize; ++j)
-        buffer[j] = window[(size_t) j] * frame[(size_t) j];
+        buffer[j] = window[(size_t) j] * input[(size_t) j];
     std::fill (buffer + fftSize, buffer + 2 * fftSize, 0.0f);
 
     fft.forwardReal (buffer);
@@ -244,49 +312,10 @@ void SpectralEngine::analysePackedPair()
 }
 
 //==============================================================================
-void SpectralEngine::synthesiseChannel (int c)
-{
-    // The synthesis spectrum starts as the analysis spectrum; texture,
-    // key fitting, tone laws, shimmer and the envelope limit reshape it here.
-    std::copy (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), outSpectrum[(size_t) c].begin());
-}
-
-void SpectralEngine::outputStage (int m)
-{
-    if (isLowBand && m == 2)
-    {
-        shiftOutputAccumulator (0);
-        shiftOutputAccumulator (1);
-        resynthesisePackedPair();
-        return;
-    }
-
-    for (int c = 0; c < m; ++c)
-    {
-        shiftOutputAccumulator (c);
-        resynthesiseChannelReal (c);
-    }
-}
-
 void SpectralEngine::resynthesiseChannelReal (int c)
 {
-    const auto& Y = outSpectrum[(size_t) c];
+    // fftBuffer holds the channel's mixed bins 0..numBins-1 as (re, im) pairs.
     float* buffer = fftBuffer.data();
-    bool anyNonZero = false;
-
-    for (int k = 0; k < numBins; ++k)
-    {
-        const float re = Y[(size_t) k].real();
-        const float im = Y[(size_t) k].imag();
-        buffer[2 * k] = re;
-        buffer[2 * k + 1] = im;
-        anyNonZero = anyNonZero || re != 0.0f || im != 0.0f;
-    }
-
-    // A silent spectrum adds nothing: skip the transform.
-    if (! anyNonZero)
-        return;
-
     fft.inverseReal (buffer);
 
     float* acc = channels[(size_t) c].outputAccumulator.data();
@@ -337,8 +366,8 @@ void SpectralEngine::resynthesisePackedPair()
 void SpectralEngine::shiftInputFrame (int c) noexcept
 {
     // The oldest hop falls out; the freed tail is overwritten by the next hop.
-    auto& frame = channels[(size_t) c].inputFrame;
-    std::copy (frame.begin() + hopSize, frame.end(), frame.begin());
+    auto& input = channels[(size_t) c].inputFrame;
+    std::copy (input.begin() + hopSize, input.end(), input.begin());
 }
 
 void SpectralEngine::shiftOutputAccumulator (int c) noexcept

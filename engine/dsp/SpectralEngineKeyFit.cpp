@@ -1,5 +1,12 @@
+// Key fitting of a channel: the spectral peaks and the bins each one owns,
+// the key tracker's feed, the fitting of every peak (KeyPeakFitter), and the
+// one frequency shift per bin that the resynthesis applies, with the harmony
+// voices. Runs between the texture and the resynthesis of each channel.
+
 #include "SpectralEngine.h"
 
+#include "KeyFitNotes.h"
+#include "KeyFitPeakFitter.h"
 #include "KeyTracker.h"
 
 #include <algorithm>
@@ -8,25 +15,219 @@
 namespace lumeth::dsp
 {
 
-// Key fitting with no peaks: no bin has an owner, so every bin moves by its
-// own texture alone and no harmony voice sounds.
-void SpectralEngine::fitKeys (int c)
+namespace
 {
-    auto& ch = channels[(size_t) c];
-    peaks.clear();
-    std::fill (owner.begin(), owner.end(), -1);
-    std::fill (thirdLevel.begin(), thirdLevel.end(), 0.0f);
-    std::fill (fifthLevel.begin(), fifthLevel.end(), 0.0f);
-    for (int k = 1; k < binLimit; ++k)
+    // Third and fifth above the target note of a strong peak: the second and
+    // the fourth scale step of the mask above it, each only if it is no wider
+    // than a major sixth or an octave.
+    void chooseHarmony (SpectralEngine& e, int c, int S, float A)
     {
-        const float ratio = std::exp2 (textureCents[(size_t) k] / 1200.0f) - 1.0f;
-        ch.shiftRatio[(size_t) k] = ratio;
-        shiftBins[(size_t) k] = ratio * ch.trueFrequency[(size_t) k];
+        const auto& ch = e.channels[(size_t) c];
+        const float target = e.targetNote[(size_t) S];
+        const float hz = (float) e.frame.binHz * ch.trueFrequency[(size_t) S];
+
+        if (! hasNote (target) || ! (target < 1.0e6f) || ! (ch.magnitude[(size_t) S] >= 0.2f * A)
+            || ! (hz > 120.0f && hz < 3000.0f))
+            return;
+
+        const KeyMask mask = (e.current.mask & 0x0FFFu) != 0 ? e.current.mask : (KeyMask) 1;
+        const int z = (int) std::trunc (target);
+        const int m1 = nextInKeyNote (z, mask);
+        const int m2 = nextInKeyNote (m1, mask);
+        const int m3 = nextInKeyNote (m2, mask);
+        const int m4 = nextInKeyNote (m3, mask);
+
+        if (e.frame.thirdLevel > 0.0f && m2 - z <= 9)
+        {
+            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.inRange[(size_t) S];
+            e.thirdInterval[(size_t) S] = (float) (m2 - z);
+        }
+        if (e.frame.fifthLevel > 0.0f && m4 - z <= 12)
+        {
+            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.inRange[(size_t) S];
+            e.fifthInterval[(size_t) S] = (float) (m4 - z);
+        }
+    }
+
+    // The shift of bin R: ratio minus 1, applied at the given frequency in
+    // bins. The resynthesis accumulates phase from the shift every frame, so a
+    // value that is not finite would poison the bin for good: such a bin
+    // stays where it is instead.
+    void setShift (SpectralEngine& e, SpectralEngine::ChannelState& ch, int R, float ratio, float frequency)
+    {
+        const float shift = ratio * frequency;
+        const bool finite = std::isfinite (shift) && std::isfinite (ratio);
+        e.shiftBins[(size_t) R] = finite ? shift : 0.0f;
+        ch.shiftRatio[(size_t) R] = finite ? ratio : 0.0f;
+    }
+
+    // Every bin moves with its owner peak, by the owner's frequency, so a
+    // peak region moves as one; a bin without owner moves by its own texture.
+    // The peak's state reaches the next frame through the bins it owned.
+    void distribute (SpectralEngine& e, int c, float A)
+    {
+        auto& ch = e.channels[(size_t) c];
+        auto& prominence = e.ownerProminent[(size_t) c];
+        const bool keyOn = e.keyFade > 0.0f;
+        const bool harmonyOn = e.frame.harmonyOn;
+
+        for (int R = 1; R < e.binLimit; ++R)
+        {
+            const int S = e.owner[(size_t) R];
+            if (S < 0)
+            {
+                const float U = std::exp2 (e.textureCents[(size_t) R] / 1200.0f);
+                setShift (e, ch, R, U - 1.0f, ch.trueFrequency[(size_t) R]);
+                ch.glide[(size_t) R] = 0.0f;
+                ch.glideVel[(size_t) R] = 0.0f;
+                ch.previousTarget[(size_t) R] = noNote;
+                ch.previousNote[(size_t) R] = noNote;
+                ch.previousPitch[(size_t) R] = noNote;
+                prominence[(size_t) R] = 0.0f;
+                continue;
+            }
+
+            const float cents = (keyOn ? e.keyDetune[(size_t) S] : e.textureCents[(size_t) S])
+                                + e.snapCents[(size_t) S] + e.glideCents[(size_t) S];
+            const float Y = std::exp2 (cents / 1200.0f);
+            setShift (e, ch, R, Y - 1.0f, ch.trueFrequency[(size_t) S]);
+            ch.glide[(size_t) R] = e.glideCents[(size_t) S];
+            ch.glideVel[(size_t) R] = e.glideVelocity[(size_t) S];
+            ch.previousTarget[(size_t) R] = e.targetNote[(size_t) S];
+            ch.previousNote[(size_t) R] = e.nominalNote[(size_t) S];
+            ch.previousPitch[(size_t) R] = e.smoothedPitch[(size_t) S];
+            prominence[(size_t) R] = e.prominentFlag[(size_t) S];
+
+            if (R == S && harmonyOn)
+                chooseHarmony (e, c, S, A);
+        }
+
+        if (! harmonyOn)
+            return;
+
+        // The voices move with their owner's fitted ratio, a whole interval up.
+        for (int R = 1; R < e.binLimit; ++R)
+        {
+            const int S = e.owner[(size_t) R];
+            if (S < 0 || ! (e.thirdLevel[(size_t) S] > 0.0f || e.fifthLevel[(size_t) S] > 0.0f))
+                continue;
+
+            const float r = ch.shiftRatio[(size_t) S] + 1.0f;
+            const float ownerBin = ch.trueFrequency[(size_t) S];
+            e.thirdShift[(size_t) R] = (std::exp2 (e.thirdInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+            e.fifthShift[(size_t) R] = (std::exp2 (e.fifthInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+        }
     }
 }
 
+//==============================================================================
+void SpectralEngine::fitKeys (int c)
+{
+    const float lowKeyFade = tracker != nullptr ? tracker->lowKeyFade : 0.0f;
+
+    // The low band's hand-over list always describes its latest frame.
+    if (isLowBand && tracker != nullptr)
+        tracker->clearLowFundamentals (c);
+
+    pickPeaks (c);
+
+    const auto& magnitude = channels[(size_t) c].magnitude;
+    float A = 0.0f;
+    for (int k : peaks)
+        A = std::max (A, magnitude[(size_t) k]);
+
+    feedTracker (c, A, (float) frame.binHz, lowKeyFade);
+
+    // Harmony levels are per peak; clearing every bin keeps stale levels of
+    // former peaks out of reach.
+    std::fill (thirdLevel.begin(), thirdLevel.end(), 0.0f);
+    std::fill (fifthLevel.begin(), fifthLevel.end(), 0.0f);
+
+    KeyPeakFitter fitter (*this, c, A, lowKeyFade);
+    for (int k : peaks)
+        fitter.fit (k);
+
+    distribute (*this, c, A);
+}
+
+void SpectralEngine::pickPeaks (int c)
+{
+    const auto& mag = channels[(size_t) c].magnitude;
+    const int N = binLimit;
+
+    peaks.clear();   // capacity numBins, reserved in prepare
+    std::fill (owner.begin(), owner.end(), -1);
+
+    float G = 0.0f;
+    for (int k = 1; k < N; ++k)
+        if (mag[(size_t) k] > G)
+            G = mag[(size_t) k];
+    const float threshold = std::max (1e-4f * G, 1e-6f);
+
+    // A plateau counts at its left end.
+    for (int k = 2; k <= N - 2; ++k)
+        if (mag[(size_t) k] > threshold && mag[(size_t) k] > mag[(size_t) k - 1]
+            && mag[(size_t) k] >= mag[(size_t) k + 1])
+            peaks.push_back (k);
+
+    // Each peak owns the bins up to the lowest point of the valley before the
+    // next peak (the first of equally low bins, so the valley goes to the
+    // lower peak); the first region starts at bin 1, the last ends at N - 1.
+    int start = 1;
+    for (size_t i = 0; i < peaks.size(); ++i)
+    {
+        int end = N - 1;
+        if (i + 1 < peaks.size())
+        {
+            const int next = peaks[i + 1];
+            end = peaks[i] + 1;
+            for (int x = end + 1; x < next; ++x)
+                if (mag[(size_t) x] < mag[(size_t) end])
+                    end = x;
+        }
+
+        for (int x = start; x <= end; ++x)
+            owner[(size_t) x] = peaks[i];
+        start = end + 1;
+    }
+}
+
+bool SpectralEngine::isProminent (int c, int bin) const noexcept
+{
+    const auto& ch = channels[(size_t) c];
+    if (bin < 0 || bin >= (int) ch.magnitude.size())
+        return false;
+
+    // The local mean is not meaningful at the lowest bins.
+    if (bin < (isLowBand ? 4 : 12))
+        return true;
+
+    return ch.magnitude[(size_t) bin] > 2.0f * ch.meanMagnitude[(size_t) bin];
+}
+
+void SpectralEngine::feedTracker (int c, float maxPeakMagnitude, float binHz, float lowKeyFade)
+{
+    if (tracker == nullptr)
+        return;
+
+    const auto& ch = channels[(size_t) c];
+    if (isLowBand)
+        tracker->feedLowBand (peaks.data(), (int) peaks.size(), ch.magnitude.data(), ch.meanMagnitude.data(),
+                              ch.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c);
+    else
+        tracker->feedFullBand (peaks.data(), (int) peaks.size(), ch.magnitude.data(), ch.meanMagnitude.data(),
+                               ch.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c, lowKeyFade);
+}
+
+// Once per full-band frame, after both channels were fed. The low band only
+// feeds: the tracker counts time in full-band frames.
 void SpectralEngine::updateTracker()
 {
+    if (isLowBand || tracker == nullptr)
+        return;
+
+    const KeyMask mask = (current.mask & 0x0FFFu) != 0 ? current.mask : (KeyMask) 1;
+    tracker->update (frame.dt, mask, current.root, target.sourceKey, target.move);
 }
 
 } // namespace lumeth::dsp

@@ -1,9 +1,184 @@
+// The last stage of a frame: the share of each bin this engine keeps, the
+// wet level match, the dry/wet mix with transient ducking, the mute panes,
+// the inverse transform with overlap-add, and the output level match.
+
 #include "SpectralEngine.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumeth::dsp
 {
 
-void SpectralEngine::computeOwnerWeights (int) {}
-void SpectralEngine::measureOutputEnergy (int) {}
+namespace
+{
+    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+
+    // Smoothing of the level matches per frame; the low band's four times
+    // longer hop takes four full-band steps in one.
+    struct LevelSmoothing { float wetGain, energy, outputGain; };
+    constexpr LevelSmoothing fullBandSmoothing { 0.3f, 0.12f, 0.2f };
+    constexpr LevelSmoothing lowBandSmoothing { 0.76f, 0.4f, 0.59f };
+}
+
+//==============================================================================
+void SpectralEngine::computeOwnerWeights (int c)
+{
+    if (! frame.weightedByCrossover)
+        return;
+
+    // A moved bin is shared between the engines by the frequency of its owner
+    // peak, so a partial and its skirt stay in one engine.
+    const float kL = frame.kL;
+    float* w = ownerWeight[(size_t) c].data();
+    for (int k = 0; k < numBins; ++k)
+    {
+        const int o = owner[(size_t) k];
+        const int q = o >= 0 && o < numBins ? o : k;
+        const float lowShare = kL * crossover[(size_t) q];
+        w[k] = isLowBand ? lowShare : 1.0f - lowShare;
+    }
+}
+
+void SpectralEngine::measureOutputEnergy (int c)
+{
+    const auto& S = outSpectrum[(size_t) c];
+    float e = 0.0f;
+
+    if (frame.weightedByCrossover)
+    {
+        const float* w = ownerWeight[(size_t) c].data();
+        for (int k = 0; k < numBins; ++k)
+            e += std::norm (S[(size_t) k]) * w[k] * w[k];
+    }
+    else
+    {
+        for (int k = 0; k < numBins; ++k)
+            e += std::norm (S[(size_t) k]);
+    }
+
+    frame.outputEnergy += e;
+}
+
+//==============================================================================
+void SpectralEngine::outputStage (int m)
+{
+    auto& f = frame;
+    const auto& smoothing = isLowBand ? lowBandSmoothing : fullBandSmoothing;
+
+    // Bring the wet part to the energy of the input it replaces, within ±12 dB.
+    const float Ein = f.weightedByCrossover ? f.Pu : f.P;
+    const float match = f.outputEnergy > 1e-12f
+                            ? std::clamp (std::sqrt (Ein / f.outputEnergy), 0.25f, 4.0f)
+                            : 1.0f;
+    wetGain += (match - wetGain) * smoothing.wetGain;
+
+    // Outside key mode a heat below 0.125 fades the wet part out; in key mode
+    // it is always full. Transients duck the wet part, except (in key mode)
+    // in the bins of prominent moved partials.
+    const float V = std::max (clamp01 (8.0f * f.H), keyFade) * current.mix;
+    f.wetProminent = (1.0f - (1.0f - keyFade) * 0.85f * onsetHold) * V;
+    f.wetOther = (1.0f - 0.85f * onsetHold) * V;
+    f.mutePanes = keyFade > 0.0f && (muteLowFade > 1e-4f || muteHighFade > 1e-4f);
+
+    if (isLowBand && m == 2)
+    {
+        // Both channels go through one packed inverse, which always runs.
+        for (int c = 0; c < 2; ++c)
+        {
+            shiftOutputAccumulator (c);
+            mixChannel (c, outSpectrum[(size_t) c].data());
+        }
+        resynthesisePackedPair();
+    }
+    else
+    {
+        // std::complex<float> is layout-compatible with a pair of floats, so
+        // the mix goes straight into the transform buffer.
+        auto* bins = reinterpret_cast<Complex*> (fftBuffer.data());
+        for (int c = 0; c < m; ++c)
+        {
+            shiftOutputAccumulator (c);
+            if (mixChannel (c, bins))
+                resynthesiseChannelReal (c);
+        }
+    }
+
+    updateOutputGain (m);
+}
+
+bool SpectralEngine::mixChannel (int c, Complex* mixed) noexcept
+{
+    const auto& f = frame;
+    const auto& X = spectrum[(size_t) c];
+    const auto& S = outSpectrum[(size_t) c];
+    const float* prominence = ownerProminent[(size_t) c].data();
+    const float* ownerShare = ownerWeight[(size_t) c].data();
+    const float Wk = f.wetProminent, Wo = f.wetOther;
+    // Without a wet part the synthesis spectrum is not read at all: the dry
+    // path is then exactly the analysis spectrum.
+    const bool wetSilent = Wk == 0.0f && Wo == 0.0f;
+    const bool keyOn = keyFade > 0.0f;
+    bool anyNonZero = false;
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        // Outside key mode every bin is ducked alike (Wk equals Wo then).
+        const float x = keyOn && ! (prominence[k] > 0.5f) ? Wo : Wk;
+
+        float wet = x * wetGain;
+        float dry = 1.0f - x;
+        if (f.weightedByCrossover)
+        {
+            wet *= ownerShare[k];
+            dry *= upperWeight[(size_t) k];
+        }
+
+        Complex y = X[(size_t) k] * dry;
+        if (! wetSilent)
+            y = S[(size_t) k] * wet + y;
+
+        // A muted pane is silent, dry and wet alike.
+        if (f.mutePanes)
+            y *= std::max (0.0f, 1.0f - (highPane[(size_t) k] * muteHighFade
+                                         + lowPane[(size_t) k] * muteLowFade) * keyFade);
+
+        mixed[k] = y;
+        anyNonZero = anyNonZero || y.real() != 0.0f || y.imag() != 0.0f;
+    }
+
+    return anyNonZero;
+}
+
+void SpectralEngine::updateOutputGain (int m)
+{
+    // No wet part: the output is the input, at unity gain.
+    if (frame.wetProminent < 1e-4f)
+    {
+        outputGain = 1.0f;
+        return;
+    }
+
+    const auto& smoothing = isLowBand ? lowBandSmoothing : fullBandSmoothing;
+
+    // Energy of the samples that the next hop plays, against the input energy
+    // of the hop they were made from (written three frames earlier).
+    float Eo = 0.0f;
+    for (int c = 0; c < m; ++c)
+    {
+        const float* acc = channels[(size_t) c].outputAccumulator.data();
+        for (int j = 0; j < hopSize; ++j)
+            Eo += acc[j] * acc[j];
+    }
+
+    inputEnergySmooth += (inputEnergyRing[(size_t) inputEnergyIndex] - inputEnergySmooth) * smoothing.energy;
+    outputEnergySmooth += (Eo - outputEnergySmooth) * smoothing.energy;
+
+    float t = outputGain;
+    if (outputEnergySmooth > 1e-12f && inputEnergySmooth > 1e-10f)
+        t = std::sqrt (inputEnergySmooth / outputEnergySmooth);
+    t = std::clamp (t, 0.5f, 2.5f);
+    outputGain += (t - outputGain) * smoothing.outputGain;
+}
 
 } // namespace lumeth::dsp

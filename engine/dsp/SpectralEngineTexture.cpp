@@ -1,18 +1,355 @@
+// Texture and resynthesis: the phase vocoder, the moving detune of every bin,
+// the haze chorus shifts, the running synthesis phases and the placement of
+// every bin at its new frequency (with the chorus and harmony voices and the
+// key-mode max-hold), and the key-mode envelope reference.
+
 #include "SpectralEngine.h"
+
+#include "BinHelpers.h"
+#include "Tone.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumeth::dsp
 {
 
-void SpectralEngine::phaseVocoder (int) {}
-void SpectralEngine::computeTexture (int) {}
-void SpectralEngine::computeChorusShifts (int) {}
-void SpectralEngine::advanceSynthesisPhases (int) {}
-void SpectralEngine::computeKeyReference (int) {}
+namespace
+{
+    constexpr float twoPi = 6.2831855f;
 
-// Until placement exists the synthesis spectrum is the analysis spectrum.
+    // The phase a bin's centre frequency advances per hop: 2 pi hop / fftSize,
+    // a quarter turn in both engines.
+    constexpr float halfPi = 1.5707964f;
+
+    // A running phase moved on by a shift of `bins` bins over one hop. A
+    // broken shift restarts the phase rather than poisoning it for good.
+    inline float advancePhase (float phase, float bins) noexcept
+    {
+        const float next = wrapPhase (phase + bins * halfPi);
+        return std::isfinite (next) ? next : 0.0f;
+    }
+
+    struct VoiceGains
+    {
+        float a;   // chorus voice A and the third
+        float b;   // chorus voice B and the fifth
+    };
+
+    // Mono gets both voices at equal level; in stereo the louder voice
+    // alternates between the channels, which widens the chorus and harmony.
+    inline VoiceGains voiceGains (int numChannelsInFrame, int channel) noexcept
+    {
+        if (numChannelsInFrame < 2)
+            return { 0.9f, 0.9f };
+        return channel == 0 ? VoiceGains { 1.2f, 0.6f } : VoiceGains { 0.6f, 1.2f };
+    }
+}
+
+//==============================================================================
+void SpectralEngine::phaseVocoder (int c)
+{
+    auto& ch = channels[(size_t) c];
+    const auto& X = spectrum[(size_t) c];
+
+    for (int k = 1; k < binLimit; ++k)
+    {
+        const Complex x = X[(size_t) k];
+        const float phi = (x.real() == 0.0f && x.imag() == 0.0f) ? 0.0f : std::arg (x);
+
+        // Bin k's centre turns by k quarter turns per hop; only k mod 4 of
+        // them matter after the wrap, and taking just those keeps the
+        // subtraction exact at high bins.
+        const float centreAdvance = (float) (k & 3) * halfPi;
+        const float delta = wrapPhase (phi - ch.previousPhase[(size_t) k] - centreAdvance);
+        ch.previousPhase[(size_t) k] = phi;
+
+        // Held to one bin either side: a noisy phase difference cannot move
+        // a bin far.
+        const float kf = (float) k;
+        ch.trueFrequency[(size_t) k] = std::clamp (kf + delta / halfPi, kf - 1.0f, kf + 1.0f);
+    }
+}
+
+void SpectralEngine::computeTexture (int c)
+{
+    auto& ch = channels[(size_t) c];
+    std::fill (shiftBins.begin(), shiftBins.end(), 0.0f);
+    std::fill (textureCents.begin(), textureCents.end(), 0.0f);
+
+    const Tone tone = toneFromIndex (frame.tone);
+    const float H = frame.H, L = frame.L, D = frame.D, Sd = frame.Sd;
+
+    // The channel's own field is blended into the shared one with a weight
+    // that keeps the blend's variance that of one field.
+    const float a = tone == Tone::haze ? 0.15f : (tone == Tone::prism ? 0.1f : 0.0f);
+    const float b = std::sqrt (1.0f - a * a);
+
+    const auto& own = channelFieldBins[(size_t) c];
+    const auto& shared = sharedFieldBins;
+
+    // Per-frame factors of the three tone laws.
+    const float side = c == 0 ? 1.0f : -1.0f;
+    const float hazeDepth = 35.0f * Sd;
+    const float prismSplit = side * Sd;
+    const float prismDepth = 12.0f * Sd;
+    const float poolRippleDepth = (16.0f * L + 14.0f * H) * transientEnvelope;
+    const float poolRipplePhase = 7.0f * transientTime;
+    const float poolDepth = (65.0f - 25.0f * D) * Sd;
+
+    for (int k = 1; k < binLimit; ++k)
+    {
+        const float q = a * own[(size_t) k] + b * shared[(size_t) k];
+        ch.texture[(size_t) k] = q;
+        if (c == 0)
+            channel0Texture[(size_t) k] = q;
+
+        const float lambda = logPosition[(size_t) k];
+        float cents = 0.0f;
+
+        switch (tone)
+        {
+            case Tone::haze:
+                // Every partial drifts with the field.
+                cents = hazeDepth * q;
+                break;
+
+            case Tone::prism:
+                // The channels pull apart in pitch, more at the top, over a drift.
+                cents = prismSplit * (7.5f * lambda + 2.5f) + prismDepth * q;
+                break;
+
+            case Tone::pool:
+                // A pitch ripple running up the log axis after each transient.
+                cents = poolDepth * q;
+                if (poolRippleDepth != 0.0f)
+                    cents += std::sin (twoPi * (poolRipplePhase - 2.5f * lambda)) * poolRippleDepth;
+                break;
+        }
+
+        // No texture below 90 Hz, all of it above 220 Hz.
+        textureCents[(size_t) k] = cents * lowFade[(size_t) k];
+    }
+}
+
+void SpectralEngine::computeChorusShifts (int c)
+{
+    const auto& ch = channels[(size_t) c];
+    auto& shiftA = chorusShift[0];
+    auto& shiftB = chorusShift[1];
+    const bool chorus = frame.chorusAmount > 0.0f;
+
+    // Per-frame factors: voice depth in octaves, time bases in cycles.
+    const float depthOctaves = frame.chorusDepth / 1200.0f;
+    const float timeA = 0.13f * chorusTime;
+    const float timeB = 0.17f * chorusTime + 0.4f;
+
+    for (int k = 1; k < binLimit; ++k)
+    {
+        const int p = owner[(size_t) k];
+
+        // An unowned bin has no voices of its own; it moves as it is.
+        if (p < 0 || p >= numBins)
+        {
+            shiftA[(size_t) k] = shiftBins[(size_t) k];
+            shiftB[(size_t) k] = shiftBins[(size_t) k];
+            continue;
+        }
+
+        if (! chorus)
+            continue;
+
+        // The two voices sit 0.5 to 1 depth below and above the moved
+        // partial and wander at their own rates along the spectrum.
+        const float lambda = logPosition[(size_t) p];
+        const float sA = std::sin (twoPi * (timeA + 1.7f * lambda));
+        const float sB = std::sin (twoPi * (2.3f * lambda + timeB));
+        const float moved = 1.0f + ch.shiftRatio[(size_t) k];
+        const float ownerFrequency = ch.trueFrequency[(size_t) p];
+        shiftA[(size_t) k] = (std::exp2 (-(0.75f + 0.25f * sA) * depthOctaves) * moved - 1.0f) * ownerFrequency;
+        shiftB[(size_t) k] = (std::exp2 ((0.75f + 0.25f * sB) * depthOctaves) * moved - 1.0f) * ownerFrequency;
+    }
+}
+
+void SpectralEngine::advanceSynthesisPhases (int c)
+{
+    auto& ch = channels[(size_t) c];
+    auto& phase = ch.phaseAccumulator;
+    const bool chorus = frame.chorusAmount > 0.0f;
+    const bool harmony = frame.harmonyOn;
+
+    // Peaks first: each keeps its own accumulated phase for as long as it
+    // stays at its bin.
+    for (const int p : peaks)
+    {
+        if (p < 0 || p >= numBins)
+            continue;
+
+        phase[(size_t) p] = advancePhase (phase[(size_t) p], shiftBins[(size_t) p]);
+
+        if (chorus)
+            for (size_t v = 0; v < 2; ++v)
+                ch.chorusPhase[v][(size_t) p] = advancePhase (ch.chorusPhase[v][(size_t) p], chorusShift[v][(size_t) p]);
+
+        if (harmony && (thirdLevel[(size_t) p] > 0.0f || fifthLevel[(size_t) p] > 0.0f))
+        {
+            ch.harmonyPhase[0][(size_t) p] = advancePhase (ch.harmonyPhase[0][(size_t) p], thirdShift[(size_t) p]);
+            ch.harmonyPhase[1][(size_t) p] = advancePhase (ch.harmonyPhase[1][(size_t) p], fifthShift[(size_t) p]);
+        }
+    }
+
+    // Then every bin: the bins of a peak region take the peak's phases, so
+    // the region keeps the phase relations of the input as it moves.
+    for (int k = 1; k < binLimit; ++k)
+    {
+        const int p = owner[(size_t) k];
+
+        if (p < 0 || p >= numBins)
+        {
+            phase[(size_t) k] = advancePhase (phase[(size_t) k], shiftBins[(size_t) k]);
+            continue;
+        }
+
+        if (p == k)
+            continue;
+
+        phase[(size_t) k] = phase[(size_t) p];
+
+        if (chorus)
+            for (size_t v = 0; v < 2; ++v)
+                ch.chorusPhase[v][(size_t) k] = ch.chorusPhase[v][(size_t) p];
+
+        if (harmony)
+            for (size_t v = 0; v < 2; ++v)
+                ch.harmonyPhase[v][(size_t) k] = ch.harmonyPhase[v][(size_t) p];
+    }
+}
+
 void SpectralEngine::placeBins (int c)
 {
-    std::copy (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), outSpectrum[(size_t) c].begin());
+    auto& ch = channels[(size_t) c];
+    const auto& X = spectrum[(size_t) c];
+    auto& out = outSpectrum[(size_t) c];
+
+    std::fill (out.begin(), out.end(), Complex {});
+    out[0] = X[0];
+
+    const bool keyOn = frame.keyOn;
+    const bool harmony = frame.harmonyOn;
+    if (keyOn)
+        std::fill (keyMagnitude.begin(), keyMagnitude.end(), 0.0f);
+    if (harmony)
+        std::fill (ch.harmonySpectrum.begin(), ch.harmonySpectrum.end(), Complex {});
+
+    // Per-channel factors.
+    const float exponent = frame.ownedBinExponent;
+    const float chorusAmount = frame.chorusAmount;
+    const bool chorus = chorusAmount > 0.0f;
+    const VoiceGains gains = voiceGains (frame.numChannels, c);
+    const float chorusGainA = gains.a * chorusAmount;
+    const float chorusGainB = gains.b * chorusAmount;
+    const int B = binLimit;
+
+    // Key-mode max-hold: the strongest single contribution landing on a bin,
+    // and the frequency it brings there.
+    const auto hold = [this] (int i, float m, float frequency)
+    {
+        if (m > keyMagnitude[(size_t) i])
+        {
+            keyMagnitude[(size_t) i] = m;
+            keyFrequency[(size_t) i] = frequency;
+        }
+    };
+
+    for (int k = 1; k < B; ++k)
+    {
+        Complex x = X[(size_t) k];
+        if (x.real() == 0.0f && x.imag() == 0.0f)
+            continue;
+
+        int p = owner[(size_t) k];
+        if (p >= numBins)
+            p = -1;
+        const bool owned = p >= 0;
+
+        // Steeper skirts: a bin weaker than its peak is lowered further, so a
+        // moved peak carries less of its neighbourhood's smear. Never a boost.
+        if (exponent > 0.0f && owned && p != k && ch.magnitude[(size_t) p] > 0.0f)
+        {
+            const float ratio = std::min (1.0f, ch.magnitude[(size_t) k] / ch.magnitude[(size_t) p]);
+            x *= std::pow (ratio, exponent);
+        }
+
+        const float shift = shiftBins[(size_t) k];
+        const float position = (float) k + shift;
+        const Complex v = x * std::polar (1.0f, ch.phaseAccumulator[(size_t) k]);
+
+        if (keyOn && owned)
+            splatNearest (out, position, v, B);
+        else
+            splatLinear (out, position, v, B);
+
+        if (keyOn)
+        {
+            const float z = owned ? std::round (position) : position;
+            if (z >= 1.0f && z < (float) (B - 1))
+            {
+                const int i = (int) z;
+                const float f = z - (float) i;
+                const float m = magnitudeOf (x);
+                const float frequency = ch.trueFrequency[(size_t) (owned ? p : k)] + shift;
+                hold (i, (1.0f - f) * m, frequency);
+                hold (i + 1, f * m, frequency);
+            }
+        }
+
+        if (! owned)
+            continue;
+
+        if (chorus)
+        {
+            const float fade = lowFade[(size_t) p];
+            splatLinear (out, (float) k + chorusShift[0][(size_t) k],
+                         x * (chorusGainA * fade) * std::polar (1.0f, ch.chorusPhase[0][(size_t) k]), B);
+            splatLinear (out, (float) k + chorusShift[1][(size_t) k],
+                         x * (chorusGainB * fade) * std::polar (1.0f, ch.chorusPhase[1][(size_t) k]), B);
+        }
+
+        if (harmony)
+        {
+            const float third = thirdLevel[(size_t) p];
+            const float fifth = fifthLevel[(size_t) p];
+            if (third > 0.0f)
+                splat (ch.harmonySpectrum, (float) k + thirdShift[(size_t) k],
+                       x * (gains.a * third) * std::polar (1.0f, ch.harmonyPhase[0][(size_t) k]), true, B, keyOn);
+            if (fifth > 0.0f)
+                splat (ch.harmonySpectrum, (float) k + fifthShift[(size_t) k],
+                       x * (gains.b * fifth) * std::polar (1.0f, ch.harmonyPhase[1][(size_t) k]), true, B, keyOn);
+        }
+    }
+}
+
+void SpectralEngine::computeKeyReference (int c)
+{
+    if (! frame.keyOn)
+        return;
+
+    const auto& ch = channels[(size_t) c];
+    auto& sum = cumulativeScratch;
+    sum[0] = 0.0f;
+    for (int i = 0; i < numBins; ++i)
+        sum[(size_t) i + 1] = sum[(size_t) i] + keyMagnitude[(size_t) i];
+
+    // The level the moved spectrum may reach around a bin: the local mean of
+    // the input or of what landed nearby, whichever is higher.
+    for (int k = 1; k < binLimit; ++k)
+    {
+        const int half = k / 12 + 2;
+        const int lo = std::max (0, k - half);
+        const int hi = std::min (numBins - 1, k + half);
+        const float landed = (sum[(size_t) hi + 1] - sum[(size_t) lo]) / (float) (hi - lo + 1);
+        keyReference[(size_t) k] = std::max (ch.meanMagnitude[(size_t) k], landed);
+    }
 }
 
 } // namespace lumeth::dsp

@@ -26,6 +26,10 @@ TEST_P (KeyOffDelay, OutputIsInputDelayedByTheReportedLatency)
     const auto [rate, block] = GetParam();
     auto p = makePrepared (rate, 2, block);
     setParam (*p, "mix", 0.0f);
+    // A fresh engine glides from the snapshot it was prepared with: prepare
+    // again so it starts at mix 0.
+    p->prepareToPlay (rate, block);
+    p->prepareToPlay (rate, block);
     const int latency = p->getLatencySamples();
     ASSERT_EQ (latency, 2048);
 

@@ -25,6 +25,20 @@ void setParam (LumethProcessor& p, const char* id, float plainValue);
 Stereo run (LumethProcessor& p, const Stereo& input, int blockSize,
             const std::function<void (int)>& onBlock = {});
 
+// As run, with onBlock filling each block's MIDI buffer (cleared before the
+// call) given the block's start sample.
+Stereo runWithMidi (LumethProcessor& p, const Stereo& input, int blockSize,
+                    const std::function<void (int, juce::MidiBuffer&)>& onBlock);
+
+// Spectral measurements over the 65536 samples of s from `start` (Hann
+// window). peakFrequency: the frequency of the strongest component between
+// lowHz and highHz, interpolated between bins (parabola through the log
+// magnitudes). levelDb: the strongest bin within halfWidthHz of hz, in dB
+// relative to a sine of amplitude 1.
+constexpr int measureLength = 65536;
+double peakFrequency (const Signal& s, int start, double sampleRate, double lowHz, double highHz);
+double levelDb (const Signal& s, int start, double sampleRate, double hz, double halfWidthHz = 3.0);
+
 // A processor with the given channel count, prepared at the given rate.
 std::unique_ptr<LumethProcessor> makePrepared (double sampleRate = 48000.0, int channels = 2,
                                                int maxBlock = 512);

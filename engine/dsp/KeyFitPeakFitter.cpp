@@ -1,0 +1,282 @@
+#include "KeyFitPeakFitter.h"
+
+#include "KeyFitNotes.h"
+#include "Tone.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumeth::dsp
+{
+
+namespace
+{
+    // While the low band runs it fits the notes below the crossover; the
+    // full band leaves them to it.
+    constexpr float crossoverTopHz = 610.0f;
+
+    // The low band hands its notes up to here to the full band.
+    constexpr float handOverBelowHz = 701.5f;
+
+    float pitchOf (float hz) noexcept
+    {
+        return 12.0f * std::log2 (hz / 440.0f) + 69.0f;
+    }
+}
+
+KeyPeakFitter::KeyPeakFitter (SpectralEngine& engineToUse, int channelIndex, float maxPeak, float lowKeyFade)
+    : e (engineToUse),
+      ch (engineToUse.channels[(size_t) channelIndex]),
+      c (channelIndex),
+      A (maxPeak),
+      binHz ((float) engineToUse.frame.binHz),
+      keyFade (engineToUse.keyFade),
+      tuning (engineToUse.tracker != nullptr ? engineToUse.tracker->tuningOffset : 0.0f),
+      mask ((engineToUse.current.mask & 0x0FFFu) != 0 ? engineToUse.current.mask : (KeyMask) 1),
+      glide (engineToUse.frame.tone == (int) Tone::pool, engineToUse.frame.dt, engineToUse.frame.glideCoefficient),
+      lowBandActive (! engineToUse.isLowBand && lowKeyFade > 0.0f && engineToUse.tracker != nullptr),
+      harmonicLimit (engineToUse.isLowBand ? 12.0f : 8.0f)
+{
+    if (lowBandActive)
+        buildLowReferences();
+}
+
+void KeyPeakFitter::fit (int k)
+{
+    e.thirdLevel[(size_t) k] = 0.0f;
+    e.fifthLevel[(size_t) k] = 0.0f;
+
+    if (keyFade <= 0.0f)
+        returnToRest (k);
+    else
+        fitToKey (k);
+}
+
+// Key off: the correction runs back to zero by the tone's own law.
+void KeyPeakFitter::returnToRest (int k)
+{
+    float x = ch.glide[(size_t) k];
+    float v = ch.glideVel[(size_t) k];
+    glide.step (x, v, 0.0f);
+
+    e.glideCents[(size_t) k] = x;
+    e.glideVelocity[(size_t) k] = v;
+    e.targetNote[(size_t) k] = noNote;
+    e.nominalNote[(size_t) k] = noNote;
+    e.smoothedPitch[(size_t) k] = noNote;
+    e.snapCents[(size_t) k] = 0.0f;
+    e.snapSemitones[(size_t) k] = 0;
+}
+
+void KeyPeakFitter::fitToKey (int k)
+{
+    const float trueBin = ch.trueFrequency[(size_t) k];
+    const float f = binHz * trueBin;
+    const float s = ch.magnitude[(size_t) k];
+    const bool eligible = e.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
+    const bool prominent = e.isProminent (c, k);
+
+    // The note: a prominent peak is tracked (smoothed pitch, nominal
+    // note with hysteresis) and mapped into the key; any other
+    // eligible peak goes to the nearest in-key note.
+    float p = noNote, ps = noNote, n = noNote, Z = noNote;
+    int semis = 0;
+
+    if (eligible)
+    {
+        p = pitchOf (f);
+
+        if (prominent)
+        {
+            // Small drifts are smoothed; a jump of half a semitone or
+            // more is a new note and is taken at once.
+            const float previousPitch = ch.previousPitch[(size_t) k];
+            ps = hasNote (previousPitch) && std::abs (p - previousPitch) < 0.5f
+                     ? previousPitch + e.frame.pitchSmoothing * (p - previousPitch)
+                     : p;
+
+            const float previousNote = ch.previousNote[(size_t) k];
+            if (hasNote (previousNote) && std::abs (ps - tuning - previousNote) < 0.65f)
+                n = std::trunc (previousNote);
+            else
+                n = (float) std::lround (ps - tuning);
+
+            const int note = (int) n;
+            const int mapped = e.tracker != nullptr ? e.tracker->mapNote (note) : note;
+            Z = (float) mapped;
+            semis = mapped - note;
+        }
+        else
+        {
+            Z = nearestInKeyNote (p - tuning, mask, ch.previousTarget[(size_t) k]);
+        }
+    }
+
+    // A harmonic of a note already fitted moves with that note.
+    if (s > 0.01f * A)
+    {
+        if (takeOverFundamental (k, trueBin, s))
+            return;
+        if (lowBandActive && takeOverLowNote (k, f, s))
+            return;
+        if (numFundamentals < maxFundamentals && eligible && s > 0.08f * A
+            && (! lowBandActive || f >= crossoverTopHz))
+            fundamentals[(size_t) numFundamentals++] = k;
+    }
+
+    // The fine part corrects the pitch to the tempered note (or, for a
+    // peak that is not tracked, to its target); the snap is the whole
+    // semitones of the mapping and takes effect at once.
+    float correction = 0.0f, snap = 0.0f;
+    if (eligible && hasNote (n))
+    {
+        correction = (n + tuning - ps) * 100.0f * keyFade;
+        snap = (float) semis * 100.0f * keyFade;
+    }
+    else if (eligible)
+    {
+        correction = (Z + tuning - p) * 100.0f * keyFade;
+    }
+    if (! std::isfinite (correction))
+        correction = 0.0f;
+
+    float x = ch.glide[(size_t) k];
+    float v = ch.glideVel[(size_t) k];
+    if (prominent)
+    {
+        glide.step (x, v, correction);
+    }
+    else
+    {
+        x = correction;
+        v = 0.0f;
+    }
+
+    // The texture detune of a fitted peak is taken where it lands and
+    // kept within +-16 cents.
+    const float detune = 16.0f * std::tanh (textureAt (std::exp2 ((x + snap) / 1200.0f) * trueBin) / 16.0f);
+
+    e.snapCents[(size_t) k] = snap;
+    e.snapSemitones[(size_t) k] = semis;
+    e.glideCents[(size_t) k] = x;
+    e.glideVelocity[(size_t) k] = v;
+    e.keyDetune[(size_t) k] = detune;
+    e.targetNote[(size_t) k] = eligible ? Z : noNote;
+    e.nominalNote[(size_t) k] = n;
+    e.smoothedPitch[(size_t) k] = ps;
+    e.prominentFlag[(size_t) k] = prominent ? 1.0f : 0.0f;
+
+    // The low band hands its prominent low notes to the full band,
+    // whose harmonics of them will follow.
+    if (e.isLowBand && e.tracker != nullptr && eligible && prominent
+        && s > 0.08f * A && f < handOverBelowHz)
+        e.tracker->addLowFundamental (c, { f, snap, x, s / 2048.0f, semis, detune });
+}
+
+// textureCents, linearly interpolated at a position in bins held to
+// 1 .. binLimit - 2 (a position that is not a number reads as bin 1).
+float KeyPeakFitter::textureAt (float position) const noexcept
+{
+    const float top = (float) (e.binLimit - 2);
+    const float held = position > 1.0f ? std::min (position, top) : 1.0f;
+    const int i = (int) held;
+    const float frac = held - (float) i;
+    return (1.0f - frac) * e.textureCents[(size_t) i] + frac * e.textureCents[(size_t) i + 1];
+}
+
+bool KeyPeakFitter::takeOverFundamental (int k, float trueBin, float s)
+{
+    for (int i = 0; i < numFundamentals; ++i)
+    {
+        const int V = fundamentals[(size_t) i];
+        const float ratio = trueBin / std::max (ch.trueFrequency[(size_t) V], 0.5f);
+        const float X = std::round (ratio);
+        if (X >= 2.0f && X <= harmonicLimit && ch.magnitude[(size_t) V] >= 0.3f * s
+            && std::abs (ratio / X - 1.0f) < 0.004f)
+        {
+            e.snapCents[(size_t) k] = e.snapCents[(size_t) V];
+            e.glideCents[(size_t) k] = e.glideCents[(size_t) V];
+            e.glideVelocity[(size_t) k] = e.glideVelocity[(size_t) V];
+            e.snapSemitones[(size_t) k] = e.snapSemitones[(size_t) V];
+            e.keyDetune[(size_t) k] = e.keyDetune[(size_t) V];
+            markHarmonic (k);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeyPeakFitter::takeOverLowNote (int k, float f, float s)
+{
+    for (int j = 0; j < numLows; ++j)
+    {
+        const auto& low = lows[(size_t) j];
+        if (low.frequency >= f)
+            break;
+
+        const float ratio = f / low.frequency;
+        const float X = std::round (ratio);
+        if (X >= 2.0f && X <= 16.0f && low.note->magnitude >= s * 0.15f / 512.0f
+            && std::abs (ratio / X - 1.0f) < low.tolerance)
+        {
+            e.snapCents[(size_t) k] = low.note->snapCents;
+            e.glideCents[(size_t) k] = low.note->glideCents;
+            e.glideVelocity[(size_t) k] = 0.0f;
+            e.snapSemitones[(size_t) k] = low.note->snapSemitones;
+            e.keyDetune[(size_t) k] = low.note->keyDetune;
+            markHarmonic (k);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeyPeakFitter::markHarmonic (int k)
+{
+    e.targetNote[(size_t) k] = noNote;
+    e.nominalNote[(size_t) k] = noNote;
+    e.smoothedPitch[(size_t) k] = noNote;
+    e.prominentFlag[(size_t) k] = 1.0f;
+}
+
+// The low band's notes of its latest frame. Each is looked for among
+// the full band's own peaks near it: a confirmed note takes the full
+// band's (finer at the harmonics) frequency and a tighter tolerance.
+void KeyPeakFitter::buildLowReferences()
+{
+    const auto& tracker = *e.tracker;
+    const int count = std::clamp (tracker.lowFundamentalCount[(size_t) c], 0, KeyTracker::maxLowFundamentals);
+    const auto& mag = ch.magnitude;
+    const int top = e.binLimit - 2;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& note = tracker.lowFundamentals[(size_t) c][(size_t) j];
+        LowReference ref { note.frequency, 0.012f, &note };
+
+        const float centre = note.frequency / binHz;
+        if (centre >= 5.5f && centre < 1.0e6f)   // nearest bin above 5
+        {
+            const int b = (int) std::lround (centre);
+            int best = -1;
+            for (int x = std::max (b - 2, 2); x <= std::min (b + 2, top); ++x)
+                if (mag[(size_t) x] > mag[(size_t) x - 1] && mag[(size_t) x] >= mag[(size_t) x + 1]
+                    && (best < 0 || mag[(size_t) x] > mag[(size_t) best]))
+                    best = x;
+
+            if (best >= 0)
+            {
+                const float refined = binHz * ch.trueFrequency[(size_t) best];
+                if (std::abs (std::log2 (refined / note.frequency)) < 0.05f)
+                {
+                    ref.frequency = refined;
+                    ref.tolerance = 0.004f;
+                }
+            }
+        }
+
+        lows[(size_t) numLows++] = ref;
+    }
+}
+
+} // namespace lumeth::dsp

@@ -1,0 +1,74 @@
+#include "ShimmerBuffer.h"
+
+#include "BinHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumeth::dsp
+{
+
+ShimmerBuffer::ShimmerBuffer (std::vector<float>& m, std::vector<float>& f, std::vector<float>& p,
+                              int binLimit) noexcept
+    : magnitude (m), frequency (f), phase (p),
+      limit (std::clamp (binLimit, 0, (int) std::min ({ m.size(), f.size(), p.size() })))
+{
+}
+
+void ShimmerBuffer::decay (float dt, float tau) noexcept
+{
+    const float rho = std::exp (-dt / std::max (tau, 0.01f));
+    for (auto& m : magnitude)
+        m *= rho;
+}
+
+void ShimmerBuffer::climbOctaves (float feedback) noexcept
+{
+    for (int i = limit - 1; i >= 1; --i)
+    {
+        const float level = feedback * magnitude[(size_t) i];
+        if (level < 1e-9f)
+            continue;
+        holdAt (2.0f * frequency[(size_t) i], level);
+    }
+}
+
+void ShimmerBuffer::seed (float f, float level, float octaveGain, float twelfthGain) noexcept
+{
+    holdAt (2.0f * f, level * octaveGain);
+    holdAt (3.0f * f, level * twelfthGain);
+}
+
+void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
+                           const std::vector<float>* shiftRatio, float phaseStep) noexcept
+{
+    const int n = std::min ({ limit, (int) out.size(), (int) reference.size() });
+
+    for (int i = 1; i < n; ++i)
+    {
+        const float ratio = shiftRatio != nullptr ? 1.0f + (*shiftRatio)[(size_t) i] : 1.0f;
+        const float turned = wrapPhase (phase[(size_t) i] + frequency[(size_t) i] * phaseStep * ratio);
+        phase[(size_t) i] = std::isfinite (turned) ? turned : 0.0f;
+
+        const float m = std::min (magnitude[(size_t) i], 1.2f * reference[(size_t) i]);
+        if (m > 1e-9f)
+            out[(size_t) i] += std::polar (m, phase[(size_t) i]);
+    }
+}
+
+void ShimmerBuffer::holdAt (float position, float level) noexcept
+{
+    // Nearest bin, halves away from zero, kept inside 1..limit-1 before any
+    // conversion to int.
+    if (! (position >= 0.5f && position < (float) limit - 0.5f))
+        return;
+
+    const size_t j = (size_t) std::lround (position);
+    if (level > magnitude[j])
+    {
+        magnitude[j] = level;
+        frequency[j] = position;
+    }
+}
+
+} // namespace lumeth::dsp

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the test suites with AddressSanitizer + UndefinedBehaviorSanitizer and
+# with ThreadSanitizer, and runs them: the unit tests and the host sweep under
+# the first, the concurrency test under the second.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+run=()
+[ -z "${DISPLAY:-}" ] && run=(xvfb-run -a -s "-screen 0 1920x1200x24")
+
+asan="$root/build-asan"
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DLUMETH_SANITIZE=address;undefined"
+cmake --build "$asan" -j"$jobs" --target lumeth_tests lumeth_realtime_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "${run[@]}" ctest --test-dir "$asan" -L "unit|realtime" --output-on-failure -j"$jobs" --timeout 900
+
+tsan="$root/build-tsan"
+cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETH_SANITIZE=thread
+cmake --build "$tsan" -j"$jobs" --target lumeth_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    "${run[@]}" "$tsan/tests/lumeth_tests" --gtest_filter='Concurrency.*'

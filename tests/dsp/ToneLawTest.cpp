@@ -1,0 +1,279 @@
+// Tone laws, envelope limit, harmony add and stereo spread of the spectral
+// engine, at unit level on a prepared engine.
+
+#include "TextureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lumeth::dsp;
+using namespace lumeth::dsp::enginetest;
+using namespace lumeth::dsp::stagetest;
+
+namespace
+{
+    // Random synthesis spectra and the per-bin inputs the laws read.
+    void fillInputs (SpectralEngine& e, Noise& noise)
+    {
+        for (auto& s : e.outSpectrum)
+            for (auto& x : s)
+                x = noise.nextComplex();
+        for (auto& v : e.rippleSum)
+            v = 2.0f + 2.0f * noise.next();
+        for (auto& v : e.spreadFieldBins)
+            v = 3.0f * noise.next();
+        for (auto& ch : e.channels)
+            for (auto& v : ch.trueFrequency)
+                v = 500.0f * (1.0f + noise.next());
+        e.lfoPhase1 = 0.3f;
+        e.lfoPhase2 = 0.7f;
+    }
+}
+
+//==============================================================================
+TEST (ToneLaw, HeatZeroLeavesTheSpectrumAlone)
+{
+    const struct { int order; int tone; } cases[] {
+        { 11, haze }, { 11, prism }, { 11, pool }, { 13, haze }, { 13, prism }, { 13, pool },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "order " << t.order << " tone " << t.tone);
+        PreparedEngine p (t.order, 48000.0, 2);
+        auto& e = p.engine;
+        Noise noise;
+        setFrame (e, 0.0f, 0.8f, t.tone, 2);
+        fillInputs (e, noise);
+        const auto before = e.outSpectrum;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            e.applyToneLaw (c);
+            e.applyPrismTilt (c);
+        }
+        e.spreadStereo();
+
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < e.numBins; ++k)
+                ASSERT_EQ (e.outSpectrum[(size_t) c][(size_t) k], before[(size_t) c][(size_t) k])
+                    << "channel " << c << " bin " << k;
+    }
+}
+
+TEST (ToneLaw, HazeFillComparesEachBinWithItsNeighbourhood)
+{
+    // Half width nint(3 H) + 1 bins (halves away from zero), four times that
+    // in the low band's finer bins.
+    const struct { int order; float heat; int width; } cases[] {
+        { 11, 0.1f, 1 }, { 11, 0.2f, 2 }, { 11, 0.5f, 3 }, { 11, 1.0f, 4 }, { 13, 1.0f, 16 }, { 13, 0.5f, 12 },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "order " << t.order << " heat " << t.heat);
+        PreparedEngine p (t.order, 48000.0, 1);
+        auto& e = p.engine;
+        setFrame (e, t.heat, 0.5f, haze, 1);
+
+        // A hole at bin k in a flat spectrum: its gap is the window's mean.
+        const int k = t.order == 11 ? 300 : 120;
+        auto& S = e.outSpectrum[0];
+        std::fill (S.begin(), S.end(), Complex { 1.0f, 0.0f });
+        S[(size_t) k] = {};
+        const std::uint32_t noiseBefore = e.channels[0].noiseState;
+
+        e.applyToneLaw (0);
+
+        const float gap = (float) (2 * t.width) / (float) (2 * t.width + 1);
+        const float gain = (0.4f * e.frame.H + 0.3f * e.frame.L) * (0.6f * e.logPosition[(size_t) k] + 0.4f);
+        EXPECT_NEAR (std::abs (S[(size_t) k]), gap * gain, 1e-6f);
+
+        // Bins at the mean or above it get nothing.
+        EXPECT_EQ (S[(size_t) k + 1], Complex (1.0f, 0.0f));
+        EXPECT_EQ (S[(size_t) k + 50], Complex (1.0f, 0.0f));
+
+        // One noise draw per bin.
+        std::uint32_t x = noiseBefore;
+        for (int i = 1; i < e.binLimit; ++i)
+        {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+        }
+        EXPECT_EQ (e.channels[0].noiseState, x);
+    }
+}
+
+TEST (ToneLaw, OnlyHazeDrawsNoise)
+{
+    for (const int tone : { prism, pool })
+    {
+        PreparedEngine p (11, 48000.0, 1);
+        auto& e = p.engine;
+        setFrame (e, 1.0f, 0.5f, tone, 1);
+        const auto before = e.channels[0].noiseState;
+        e.applyToneLaw (0);
+        EXPECT_EQ (e.channels[0].noiseState, before) << "tone " << tone;
+    }
+}
+
+TEST (ToneLaw, PrismDispersionIsTheSamePhaseAtTheSameFrequencyInBothEngines)
+{
+    PreparedEngine full (11, 48000.0, 2);
+    PreparedEngine low (13, 48000.0, 2);
+
+    for (auto* e : { &full.engine, &low.engine })
+    {
+        setFrame (*e, 0.9f, 0.5f, prism, 2);
+        for (auto& s : e->outSpectrum)
+            std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
+        e->applyToneLaw (0);
+        e->applyToneLaw (1);
+    }
+
+    // Full-band bin k and low-band bin 4k are the same frequency.
+    for (int k = 1; 4 * k < low.engine.binLimit; ++k)
+        for (size_t c = 0; c < 2; ++c)
+            ASSERT_LT (std::abs (full.engine.outSpectrum[c][(size_t) k] - low.engine.outSpectrum[c][(size_t) (4 * k)]), 1e-4f)
+                << "bin " << k << " channel " << c;
+
+    // The linear term has opposite signs in the two channels.
+    const float c = (1.0f + 0.8f * full.engine.frame.L) * 2.6e-4f * 0.9f;
+    const int k = 200;
+    const auto expected = [&] (float side) { return std::polar (1.0f, c * ((float) (k * k) + side * 0.15f * (float) k)); };
+    EXPECT_LT (std::abs (full.engine.outSpectrum[0][(size_t) k] - expected (1.0f)), 1e-3f);
+    EXPECT_LT (std::abs (full.engine.outSpectrum[1][(size_t) k] - expected (-1.0f)), 1e-3f);
+}
+
+TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
+{
+    const struct { int order; int tone; bool keyOn; } cases[] {
+        { 11, prism, false }, { 11, pool, false }, { 11, haze, true }, { 13, prism, false }, { 13, prism, true },
+    };
+    const float factor = 2.1135f;
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "order " << t.order << " tone " << t.tone << " key " << t.keyOn);
+        PreparedEngine p (t.order, 48000.0, 1);
+        auto& e = p.engine;
+        auto& ch = e.channels[0];
+        Noise noise;
+        setFrame (e, 1.0f, 0.5f, t.tone, 1, t.keyOn);
+
+        // A loud frame, then falling references with shimmer feedback and
+        // strong spectra on top.
+        for (int frameIndex = 0; frameIndex < 12; ++frameIndex)
+        {
+            const float level = frameIndex == 0 ? 1.0f : 0.02f;
+            auto& reference = t.keyOn ? e.keyReference : ch.meanMagnitude;
+            for (int k = 0; k < e.numBins; ++k)
+            {
+                reference[(size_t) k] = level * (0.5f + 0.5f * noise.next());
+                ch.magnitude[(size_t) k] = 10.0f * std::abs (noise.next());
+                ch.trueFrequency[(size_t) k] = (float) k;
+                e.outSpectrum[0][(size_t) k] = 30.0f * noise.nextComplex();
+            }
+            const auto before = e.outSpectrum[0];
+
+            e.runShimmer (0);
+            e.limitEnvelope (0);
+
+            for (int k = 1; k < e.binLimit; ++k)
+            {
+                const float ceiling = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const Complex s = e.outSpectrum[0][(size_t) k];
+                ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-5f)) << "frame " << frameIndex << " bin " << k;
+                ASSERT_GE (ch.envelope[(size_t) k], reference[(size_t) k]);
+            }
+
+            // A bin under the ceiling is left as it is.
+            e.outSpectrum[0][5] = 1e-9f * before[5];
+            const Complex small = e.outSpectrum[0][5];
+            e.limitEnvelope (0);
+            EXPECT_EQ (e.outSpectrum[0][5], small);
+        }
+
+        // The envelope decays with a time constant of 80 ms once the reference drops.
+        const float rho = std::exp (-e.frame.dt / 0.08f);
+        auto& reference = t.keyOn ? e.keyReference : ch.meanMagnitude;
+        std::fill (reference.begin(), reference.end(), 0.0f);
+        const float envelope = ch.envelope[10];
+        e.limitEnvelope (0);
+        EXPECT_FLOAT_EQ (ch.envelope[10], rho * envelope);
+    }
+}
+
+TEST (ToneLaw, HarmonyJoinsAfterTheLimit)
+{
+    PreparedEngine p (11, 48000.0, 1);
+    auto& e = p.engine;
+    setFrame (e, 0.5f, 1.0f, haze, 1, true);
+    e.frame.harmonyOn = true;
+    std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex {});
+    e.channels[0].harmonySpectrum[400] = { 0.0f, 3.0f };
+
+    e.limitEnvelope (0);
+    e.addHarmony (0);
+    EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
+
+    e.frame.harmonyOn = false;
+    e.addHarmony (0);
+    EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
+}
+
+TEST (ToneLaw, SpreadIsAnEqualPowerPanThatNeverPansHard)
+{
+    for (const int tone : { haze, prism, pool })
+    {
+        SCOPED_TRACE (tone);
+        PreparedEngine p (11, 48000.0, 2);
+        auto& e = p.engine;
+        Noise noise;
+        setFrame (e, 1.0f, 0.5f, tone, 2);
+        fillInputs (e, noise);
+        for (auto& s : e.outSpectrum)
+            std::fill (s.begin(), s.end(), Complex { 0.0f, 1.0f });
+
+        e.spreadStereo();
+
+        const float weakest = std::sqrt (2.0f) * std::sin (3.1415927f / 16.0f);
+        bool panned = false;
+        for (int k = 1; k < e.binLimit; ++k)
+        {
+            const float l = std::abs (e.outSpectrum[0][(size_t) k]);
+            const float r = std::abs (e.outSpectrum[1][(size_t) k]);
+            ASSERT_NEAR (l * l + r * r, 2.0f, 1e-5f) << "bin " << k;
+            ASSERT_GE (std::min (l, r), weakest - 1e-6f) << "bin " << k;
+            panned = panned || std::abs (l - r) > 0.1f;
+        }
+        EXPECT_TRUE (panned);
+
+        // Below the low fade every bin stays centred.
+        EXPECT_EQ (e.outSpectrum[0][2], Complex (0.0f, 1.0f));
+        EXPECT_EQ (e.outSpectrum[1][2], Complex (0.0f, 1.0f));
+        EXPECT_EQ (e.outSpectrum[0][e.binLimit], Complex (0.0f, 1.0f));
+    }
+}
+
+TEST (ToneLaw, MonoHasNoSpreadAndKeepsTheFirstChannelsDispersion)
+{
+    PreparedEngine mono (11, 48000.0, 1);
+    PreparedEngine stereo (11, 48000.0, 2);
+    Noise noiseMono, noiseStereo;
+
+    setFrame (mono.engine, 1.0f, 0.5f, prism, 1);
+    setFrame (stereo.engine, 1.0f, 0.5f, prism, 2);
+    fillInputs (mono.engine, noiseMono);
+    fillInputs (stereo.engine, noiseStereo);
+
+    mono.engine.applyToneLaw (0);
+    stereo.engine.applyToneLaw (0);
+    EXPECT_EQ (mono.engine.outSpectrum[0], stereo.engine.outSpectrum[0]);
+
+    const auto before = mono.engine.outSpectrum;
+    mono.engine.spreadStereo();
+    EXPECT_EQ (mono.engine.outSpectrum, before);
+}
