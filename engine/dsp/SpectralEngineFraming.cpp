@@ -13,6 +13,8 @@
 namespace lumeth::dsp
 {
 
+static constexpr float maxInputLevel = 1.0e6f;
+
 namespace
 {
     // Synthesis gain: the periodic Hann window applied twice at a hop of a
@@ -60,8 +62,10 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
                 // A non-finite sample would poison every bin of four frames
                 // and, through the level matches and the running phases, the
                 // engine's state for good: it enters the frame as silence.
+                // Finite values are held to +-1e6 (120 dB over full scale),
+                // so the energy sums and decaying ceilings cannot overflow.
                 const float x = samples[i];
-                in[i] = std::isfinite (x) ? x : 0.0f;
+                in[i] = std::isfinite (x) ? std::clamp (x, -maxInputLevel, maxInputLevel) : 0.0f;
                 samples[i] = out[i] * outputGain;
             }
         }

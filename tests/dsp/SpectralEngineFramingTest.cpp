@@ -1,11 +1,13 @@
-// Framing, overlap-add and the low-band gate of the spectral engine, with
-// frames that leave the spectrum unchanged (the engine is then a pure delay).
+// Framing, overlap-add and the low-band gate of the spectral engine. The
+// delay tests run at mix 0, where a frame plays its analysis spectrum (the
+// low band its crossover share of it), so the engine is a pure delay.
 
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 using namespace lumeth::dsp;
@@ -21,67 +23,121 @@ namespace
         return m;
     }
 
-    // Feeds a continuous two-channel noise stream one hop at a time and keeps
-    // the whole input, so that tests can compare the engine's buffers with it.
+    // Feeds a continuous two-channel stream one hop at a time (white noise,
+    // or low-passed noise that the low band passes on whole), so that tests
+    // can compare the engine's buffers and output with the input.
     struct HopFeeder
     {
-        explicit HopFeeder (SpectralEngine& e) : engine (e) {}
+        explicit HopFeeder (SpectralEngine& e, bool lowPassed = false, int hops = 128) : engine (e)
+        {
+            const int length = hops * e.hopSize;
+            for (std::uint32_t c = 0; c < 2; ++c)
+                stream[c] = lowPassed ? lowNoise (length, 1 + c, e.sampleRate) : noise (length, 1 + 1000 * c);
+        }
 
         // One hop of fresh input; returns the hop's output.
         Channels hop (int callChannels = 2)
         {
-            const int n = engine.hopSize;
-            Channels block { noise (n, seed), noise (n, seed + 1000) };
-            ++seed;
+            const auto n = (size_t) engine.hopSize;
+            Channels block ((size_t) 2);
             for (size_t c = 0; c < 2; ++c)
-                history[c].insert (history[c].end(), block[c].begin(), block[c].end());
-            return run (engine, block, { n }, callChannels);
+                block[c].assign (stream[c].begin() + (std::ptrdiff_t) position,
+                                 stream[c].begin() + (std::ptrdiff_t) (position + n));
+            position += n;
+            return run (engine, block, { (int) n }, callChannels);
         }
+
+        // The input sample of channel c at time t, counted from prepare.
+        float input (size_t c, size_t t) const { return stream[c].at (t); }
 
         // The last fftSize input samples of a channel.
         std::vector<float> lastFrame (size_t c) const
         {
-            return { history[c].end() - engine.fftSize, history[c].end() };
+            const auto end = stream[c].begin() + (std::ptrdiff_t) position;
+            return { end - engine.fftSize, end };
         }
 
         SpectralEngine& engine;
-        Channels history { {}, {} };
-        std::uint32_t seed = 1;
+        Channels stream { {}, {} };
+        size_t position = 0;
     };
+
+    // A unit impulse for the full band; for the low band a low-passed one, a
+    // Gaussian pulse of 2 ms width (nothing near its crossover), reaching
+    // six widths either side.
+    double pulseWidth (const SpectralEngine& e) { return 0.002 * e.sampleRate; }
+    size_t pulseReach (const SpectralEngine& e) { return e.isLowBand ? (size_t) std::ceil (6.0 * pulseWidth (e)) : 0; }
+
+    void addImpulse (std::vector<float>& x, const SpectralEngine& e, size_t at, float height)
+    {
+        const double width = pulseWidth (e);
+        const size_t reach = pulseReach (e);
+        for (size_t t = at - reach; t <= at + reach; ++t)
+        {
+            const double u = ((double) t - (double) at) / width;
+            x[t] += e.isLowBand ? (float) (height * std::exp (-0.5 * u * u)) : height;
+        }
+    }
+
+    // Overlap-add gain at output sample t when frame f (closing after f hops,
+    // f = 1, 2, ...) plays shares[f - 1] of its input unchanged: the windowed
+    // frames, each windowed again and scaled by 2/3.
+    float framingGain (const SpectralEngine& e, const std::vector<float>& shares, size_t t)
+    {
+        const auto n = (size_t) e.fftSize, hop = (size_t) e.hopSize;
+        float g = 0.0f;
+        for (size_t f = 1; f <= shares.size(); ++f)
+            if (t >= f * hop && t - f * hop < n)
+            {
+                const float w = e.window[t - f * hop];
+                g += shares[f - 1] * w * w;
+            }
+        return g * 0.6666667f;
+    }
 }
 
 //==============================================================================
 TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
 {
+    // The low-band impulses come where every frame that sees them plays the
+    // whole crossover share (from the ninth active frame on).
     const struct { int order; bool key; int channels, at; } cases[] {
         { 11, false, 1, 0 }, { 11, false, 2, 777 }, { 11, true, 2, 5000 },
-        { 13, true, 1, 3000 }, { 13, true, 2, 0 }, { 13, true, 2, 12345 },
+        { 13, true, 1, 17000 }, { 13, true, 2, 20480 }, { 13, true, 2, 30001 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << "order " << c.order << " channels " << c.channels << " at " << c.at);
-        PreparedEngine p (c.order, 48000.0, c.channels, c.key);
-        const int n = p.engine.fftSize;
-        const int length = c.at + 333 + n + 3 * p.engine.hopSize;
+        PreparedEngine p (c.order, 48000.0, c.channels, c.key, 0.0f);
+        const auto n = (size_t) p.engine.fftSize;
         const auto at0 = (size_t) c.at, at1 = (size_t) (c.at + 333);
+        const auto length = at1 + 2000 + n + 3 * (size_t) p.engine.hopSize;
+        ASSERT_GE (at0 + n, (size_t) wholeShareFrom (p.engine) + pulseReach (p.engine));
 
-        Channels in ((size_t) c.channels, std::vector<float> ((size_t) length, 0.0f));
-        in[0][at0] = 1.0f;
+        Channels in ((size_t) c.channels, std::vector<float> (length, 0.0f));
+        addImpulse (in[0], p.engine, at0, 1.0f);
         if (c.channels == 2)
-            in[1][at1] = -0.5f;
+            addImpulse (in[1], p.engine, at1, -0.5f);
 
-        auto out = run (p.engine, in, { 512 });
+        const auto out = run (p.engine, in, { 512 });
 
-        EXPECT_NEAR (out[0][at0 + (size_t) n], 1.0f, 1e-5f);
-        out[0][at0 + (size_t) n] = 0.0f;
-        EXPECT_LT (maxAbs (out[0], 0, out[0].size()), 1e-6f);
+        EXPECT_NEAR (out[0][at0 + n], 1.0f, 1e-5f);
         if (c.channels == 2)
+            EXPECT_NEAR (out[1][at1 + n], -0.5f, 1e-5f);
+
+        // Everything else is the input delayed by one frame: zeros in the
+        // full band, the rest of the pulse in the low band.
+        for (size_t ch = 0; ch < out.size(); ++ch)
         {
-            EXPECT_NEAR (out[1][at1 + (size_t) n], -0.5f, 1e-5f);
-            out[1][at1 + (size_t) n] = 0.0f;
-            EXPECT_LT (maxAbs (out[1], 0, out[1].size()), 1e-6f);
+            float error = 0.0f;
+            for (size_t t = 0; t < length; ++t)
+                error = std::max (error, std::abs (out[ch][t] - (t >= n ? in[ch][t - n] : 0.0f)));
+            EXPECT_LT (error, 1e-6f) << "channel " << ch;
         }
+        EXPECT_EQ (p.engine.outputGain, 1.0f);
+        if (p.engine.isLowBand)
+            EXPECT_EQ (p.tracker.lowKeyFade, 1.0f);
     }
 }
 
@@ -91,11 +147,27 @@ TEST (SpectralFraming, OutputIsSilentUntilTheFirstFrameHasPassed)
         for (int channels : { 1, 2 })
         {
             SCOPED_TRACE (::testing::Message() << "order " << order << " channels " << channels);
-            PreparedEngine p (order, 44100.0, channels, true);
-            const auto n = (size_t) p.engine.fftSize, hop = (size_t) p.engine.hopSize;
-            Channels in { noise (3 * (int) n, 3, 1.0f), noise (3 * (int) n, 4, 1.0f) };
+            PreparedEngine p (order, 44100.0, channels, true, 0.0f);
+            const auto& e = p.engine;
+            const auto n = (size_t) e.fftSize, hop = (size_t) e.hopSize;
+            const int length = wholeShareFrom (e) + e.fftSize;
+            Channels in { passingSignal (e, length, 3), passingSignal (e, length, 4) };
             in.resize ((size_t) channels);
-            const auto out = run (p.engine, in, { 100 });
+
+            // One hop per call, noting the share of its spectrum that each
+            // frame plays (the low band's published fade).
+            Channels out ((size_t) channels);
+            std::vector<float> shares;
+            for (int at = 0; at < length; at += e.hopSize)
+            {
+                Channels block;
+                for (const auto& x : in)
+                    block.emplace_back (x.begin() + at, x.begin() + at + e.hopSize);
+                block = run (p.engine, block, { e.hopSize });
+                for (size_t c = 0; c < block.size(); ++c)
+                    out[c].insert (out[c].end(), block[c].begin(), block[c].end());
+                shares.push_back (e.isLowBand ? p.tracker.lowKeyFade : 1.0f);
+            }
 
             for (size_t c = 0; c < (size_t) channels; ++c)
             {
@@ -103,8 +175,11 @@ TEST (SpectralFraming, OutputIsSilentUntilTheFirstFrameHasPassed)
                 EXPECT_EQ (maxAbs (out[c], 0, hop), 0.0f);
                 // Earlier frames saw only the zeros before the input started.
                 EXPECT_LT (maxAbs (out[c], hop, n), 1e-5f);
-                EXPECT_NEAR (out[c][n], in[c][0], 1e-5f);
-                EXPECT_GT (maxAbs (out[c], n, 2 * n), 0.5f);
+                // From then on the input, delayed by one frame, at the share
+                // the overlapping frames played (1 in the full band).
+                for (size_t t = n; t < (size_t) length; ++t)
+                    ASSERT_NEAR (out[c][t], framingGain (e, shares, t) * in[c][t - n], 1e-5f) << t;
+                EXPECT_GT (maxAbs (out[c], n, 2 * n), 0.5f * maxAbs (in[c], 0, n));
             }
         }
 }
@@ -152,15 +227,16 @@ TEST (SpectralFraming, ChannelsBeyondThePreparedCountAreUntouched)
 {
     for (int order : { 11, 13 })
     {
-        PreparedEngine p (order, 48000.0, 2, true);
-        const int length = 3 * p.engine.fftSize;
-        const Channels in { noise (length, 1), noise (length, 2), noise (length, 3) };
+        PreparedEngine p (order, 48000.0, 2, true, 0.0f);
+        const int from = wholeShareFrom (p.engine), length = from + p.engine.fftSize;
+        const Channels in { passingSignal (p.engine, length, 1), passingSignal (p.engine, length, 2), noise (length, 3) };
         const auto out = run (p.engine, in, { 512 });
 
         EXPECT_EQ (out[2], in[2]) << order;
         const auto n = (size_t) p.engine.fftSize;
         for (size_t c = 0; c < 2; ++c)
-            EXPECT_NEAR (out[c][n + 10], in[c][10], 1e-5f) << order;
+            for (size_t t = (size_t) from; t < (size_t) length; t += 101)
+                ASSERT_NEAR (out[c][t], in[c][t - n], 1e-5f) << order << " " << t;
     }
 }
 
@@ -169,9 +245,10 @@ TEST (SpectralFraming, OneChannelCallLeavesChannelOneAlone)
     for (int order : { 11, 13 })
     {
         SCOPED_TRACE (order);
-        PreparedEngine p (order, 48000.0, 2, true);
-        HopFeeder feed (p.engine);
-        for (int i = 0; i < 6; ++i)
+        PreparedEngine p (order, 48000.0, 2, true, 0.0f);
+        HopFeeder feed (p.engine, p.engine.isLowBand);
+        const int stereoHops = std::max (6, wholeShareFrom (p.engine) / p.engine.hopSize);
+        for (int i = 0; i < stereoHops; ++i)
             feed.hop (2);
 
         const auto frame1 = p.engine.channels[1].inputFrame;
@@ -179,21 +256,22 @@ TEST (SpectralFraming, OneChannelCallLeavesChannelOneAlone)
 
         // Channel 0 goes on seamlessly as a delay, now through the
         // single-channel transform.
+        const auto n = (size_t) p.engine.fftSize, hop = (size_t) p.engine.hopSize;
         Channels out;
         for (int i = 0; i < 6; ++i)
         {
-            const auto hop = feed.hop (1);
-            out.push_back (hop[0]);
-            EXPECT_EQ (hop[1], std::vector<float> (feed.history[1].end() - p.engine.hopSize, feed.history[1].end()));
+            const auto played = feed.hop (1);
+            out.push_back (played[0]);
+            for (size_t j = 0; j < hop; ++j)
+                ASSERT_EQ (played[1][j], feed.input (1, feed.position - hop + j)) << j;
         }
         EXPECT_EQ (p.engine.channels[1].inputFrame, frame1);
         EXPECT_EQ (p.engine.channels[1].outputAccumulator, acc1);
 
-        const auto n = (size_t) p.engine.fftSize, hop = (size_t) p.engine.hopSize;
-        const size_t start = 6 * hop;
+        const auto start = (size_t) stereoHops * hop;
         for (size_t h = 0; h < out.size(); ++h)
             for (size_t i = 0; i < hop; i += 5)
-                ASSERT_NEAR (out[h][i], feed.history[0][start + h * hop + i - n], 1e-5f) << h << " " << i;
+                ASSERT_NEAR (out[h][i], feed.input (0, start + h * hop + i - n), 1e-5f) << h << " " << i;
     }
 }
 
@@ -322,16 +400,18 @@ TEST (LowBandGate, KeyOffRunsUntilTheFadeIsZeroThenDrains)
     }
     EXPECT_EQ (fullFrames, 9);   // 0.31640625^9 < 1e-4 < 0.31640625^8
 
-    // The accumulator drains over four idle frames: the hop before the fourth
-    // idle frame still plays the tail of the last full frame, every hop after
-    // it is silent.
+    // The idle frames drain the accumulator instead of clearing it. The last
+    // full frame published its fade of 0 and so kept no share of the
+    // spectrum: what is left is the tail of the frame before it, whose last
+    // hop is read before the third idle frame. Every hop after the fourth
+    // idle frame is silent in any case.
     for (int idle = 1; idle <= 8; ++idle)
     {
         const auto out = feed.hop();
         EXPECT_FALSE (e.active);
         EXPECT_EQ (p.tracker.lowKeyFade, 0.0f);
         const float level = std::max (maxAbs (out[0], 0, out[0].size()), maxAbs (out[1], 0, out[1].size()));
-        if (idle <= 4)
+        if (idle <= 3)
             EXPECT_GT (level, 0.0f) << idle;
         else
             EXPECT_EQ (level, 0.0f) << idle;
@@ -340,87 +420,175 @@ TEST (LowBandGate, KeyOffRunsUntilTheFadeIsZeroThenDrains)
         EXPECT_EQ (std::vector<float> (e.channels[c].outputAccumulator), std::vector<float> ((size_t) e.fftSize, 0.0f));
 }
 
+namespace
+{
+    // Leftovers of an earlier run in the members that an activation keeps and,
+    // when `clearedToo` is set, in those that it clears.
+    void leaveLeftovers (SpectralEngine& e, bool clearedToo)
+    {
+        for (auto& ch : e.channels)
+        {
+            for (auto* v : { &ch.texture, &ch.shiftRatio })
+                std::fill (v->begin(), v->end(), 3.0f);
+            ch.noiseState = 99u;
+            if (! clearedToo)
+                continue;
+            for (auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
+                             &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
+                             &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
+                             &ch.harmonyPhase[1], &ch.outputAccumulator })
+                std::fill (v->begin(), v->end(), 3.0f);
+            for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
+                std::fill (v->begin(), v->end(), 60.0f);
+        }
+        e.inputEnergyIndex = 3;
+        e.target.heat = 0.8f;
+        if (! clearedToo)
+            return;
+        std::fill (e.previousMagnitudeSum.begin(), e.previousMagnitudeSum.end(), 2.0f);
+        e.onsetHold = 0.5f;
+        e.wetGain = 2.0f;
+        e.outputGain = 0.5f;
+        e.inputEnergySmooth = e.outputEnergySmooth = 1.0f;
+        e.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
+        e.current.heat = 0.1f;
+        e.keyFade = 0.4f;
+    }
+
+    // Direct DFT of the windowed frame at bin k, in double precision.
+    std::complex<double> windowedDft (const std::vector<float>& x, const std::vector<float>& window, int k)
+    {
+        const double step = -2.0 * 3.14159265358979323846 * k / (double) x.size();
+        std::complex<double> sum;
+        for (size_t j = 0; j < x.size(); ++j)
+            sum += (double) x[j] * (double) window[j] * std::polar (1.0, step * (double) j);
+        return sum;
+    }
+}
+
 TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
 {
-    PreparedEngine p (13, 48000.0, 2, false);
-    auto& e = p.engine;
-    HopFeeder feed (e);
-    for (int i = 0; i < 5; ++i)
-        feed.hop();
-
-    // Leftovers of an earlier run.
-    for (auto& ch : e.channels)
+    // What the activation clears and what it keeps.
     {
-        for (auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
-                         &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
-                         &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
-                         &ch.harmonyPhase[1], &ch.outputAccumulator, &ch.texture, &ch.shiftRatio })
-            std::fill (v->begin(), v->end(), 3.0f);
-        for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
-            std::fill (v->begin(), v->end(), 60.0f);
-        ch.noiseState = 99u;
-    }
-    std::fill (e.previousMagnitudeSum.begin(), e.previousMagnitudeSum.end(), 2.0f);
-    e.onsetHold = 0.5f;
-    e.wetGain = 2.0f;
-    e.inputEnergySmooth = e.outputEnergySmooth = 1.0f;
-    e.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
-    e.inputEnergyIndex = 3;
-    e.current.heat = 0.1f;
-    e.target.heat = 0.8f;
-    e.keyFade = 0.4f;
-    e.outputGain = 1.0f;
+        PreparedEngine p (13, 48000.0, 2, false);
+        auto& e = p.engine;
+        for (auto& ch : e.channels)
+            std::fill (ch.inputFrame.begin(), ch.inputFrame.end(), 3.0f);
+        leaveLeftovers (e, true);
 
-    e.target.key = true;
+        e.resetChannels();
+
+        EXPECT_EQ (e.keyFade, 0.0f);
+        EXPECT_EQ (e.current.heat, 0.8f);
+        EXPECT_EQ (e.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
+        EXPECT_EQ (e.onsetHold, 0.0f);
+        EXPECT_EQ (e.wetGain, 1.0f);
+        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_EQ (e.inputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.outputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.inputEnergyRing, (std::array<float, 4> {}));
+        EXPECT_EQ (e.inputEnergyIndex, 3);
+
+        const std::vector<float> zeros ((size_t) e.numBins, 0.0f), none ((size_t) e.numBins, -1000.0f),
+            threes ((size_t) e.numBins, 3.0f);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& ch = e.channels[c];
+            for (const auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
+                                   &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
+                                   &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
+                                   &ch.harmonyPhase[1] })
+                EXPECT_EQ (*v, zeros);
+            for (const auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
+                EXPECT_EQ (*v, none);
+            EXPECT_EQ (ch.outputAccumulator, std::vector<float> ((size_t) e.fftSize, 0.0f));
+            // Kept.
+            EXPECT_EQ (ch.texture, threes);
+            EXPECT_EQ (ch.shiftRatio, threes);
+            EXPECT_EQ (ch.noiseState, 99u);
+            EXPECT_EQ (ch.inputFrame, std::vector<float> ((size_t) e.fftSize, 3.0f));
+        }
+    }
+
+    // The first frame with the key switch on runs that reset before anything
+    // else: an engine with leftovers everywhere goes on exactly like one with
+    // the same input whose only leftovers are those the activation keeps.
+    PreparedEngine used (13, 48000.0, 2, false), clean (13, 48000.0, 2, false);
+    auto& e = used.engine;
+    HopFeeder feed (e), cleanFeed (clean.engine);
+    for (int i = 0; i < 5; ++i)
+    {
+        feed.hop();
+        cleanFeed.hop();
+    }
+    leaveLeftovers (e, true);
+    leaveLeftovers (clean.engine, false);
+
+    e.target.key = clean.engine.target.key = true;
     feed.hop();
+    cleanFeed.hop();
 
     EXPECT_TRUE (e.active);
     EXPECT_EQ (e.activeFrames, 1);
     EXPECT_EQ (e.keyFade, 0.68359375f);   // from 0, one smoothing step
-    EXPECT_EQ (p.tracker.lowKeyFade, 0.0f);
-    EXPECT_EQ (e.current.heat, 0.8f);
-    EXPECT_EQ (e.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
-    EXPECT_EQ (e.onsetHold, 0.0f);
-    EXPECT_EQ (e.wetGain, 1.0f);
-    EXPECT_EQ (e.outputGain, 1.0f);
-    EXPECT_EQ (e.inputEnergySmooth, 0.0f);
-    EXPECT_EQ (e.outputEnergySmooth, 0.0f);
-    EXPECT_EQ (e.inputEnergyRing, (std::array<float, 4> {}));
-    EXPECT_EQ (e.inputEnergyIndex, 3);
+    EXPECT_EQ (used.tracker.lowKeyFade, 0.0f);
+    EXPECT_EQ (e.current.heat, 0.8f);     // taken over, not glided
+    EXPECT_EQ (e.inputEnergyIndex, 0);    // kept at 3, then this frame's slot
 
-    const std::vector<float> zeros ((size_t) e.numBins, 0.0f), none ((size_t) e.numBins, -1000.0f),
-        threes ((size_t) e.numBins, 3.0f);
+    const auto& r = clean.engine;
     for (size_t c = 0; c < 2; ++c)
     {
+        SCOPED_TRACE (c);
         const auto& ch = e.channels[c];
-        for (const auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
-                               &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
-                               &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
-                               &ch.harmonyPhase[1] })
-            EXPECT_EQ (*v, zeros);
-        for (const auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
-            EXPECT_EQ (*v, none);
-        // Kept across the activation.
-        EXPECT_EQ (ch.texture, threes);
-        EXPECT_EQ (ch.shiftRatio, threes);
-        EXPECT_EQ (ch.noiseState, 99u);
+        const auto& rc = r.channels[c];
+        for (auto member : { &SpectralEngine::ChannelState::phaseAccumulator, &SpectralEngine::ChannelState::previousPhase,
+                             &SpectralEngine::ChannelState::trueFrequency, &SpectralEngine::ChannelState::texture,
+                             &SpectralEngine::ChannelState::shiftRatio, &SpectralEngine::ChannelState::shimmerMagnitude,
+                             &SpectralEngine::ChannelState::shimmerPhase, &SpectralEngine::ChannelState::shimmerFrequency,
+                             &SpectralEngine::ChannelState::fillPhase, &SpectralEngine::ChannelState::envelope,
+                             &SpectralEngine::ChannelState::previousTarget, &SpectralEngine::ChannelState::previousNote,
+                             &SpectralEngine::ChannelState::previousPitch, &SpectralEngine::ChannelState::glide,
+                             &SpectralEngine::ChannelState::glideVel, &SpectralEngine::ChannelState::outputAccumulator,
+                             &SpectralEngine::ChannelState::inputFrame })
+            EXPECT_EQ (ch.*member, rc.*member);
+        EXPECT_EQ (ch.chorusPhase, rc.chorusPhase);
+        EXPECT_EQ (ch.harmonyPhase, rc.harmonyPhase);
+        EXPECT_EQ (ch.harmonySpectrum, rc.harmonySpectrum);
+        EXPECT_EQ (ch.noiseState, rc.noiseState);
+        EXPECT_EQ (e.spectrum[c], r.spectrum[c]);
+        EXPECT_EQ (e.outSpectrum[c], r.outSpectrum[c]);
 
-        // The accumulator holds this frame's windowed contribution alone: the
-        // first active frame analysed the real input of the last 8192 samples.
+        // The low band keeps no share in its first active frames (the full
+        // band still plays everything), so the cleared accumulator stays silent.
+        EXPECT_EQ (ch.outputAccumulator, std::vector<float> ((size_t) e.fftSize, 0.0f));
+
+        // The frame analysed the real input of the last 8192 samples, which
+        // the idle frames kept current.
         const auto frame = feed.lastFrame (c);
-        for (size_t j = 0; j < (size_t) e.fftSize; ++j)
+        for (int k : { 1, 17, 60, 120, 170 })
         {
-            const float w = e.window[j];
-            ASSERT_NEAR (ch.outputAccumulator[j], frame[j] * w * w * 0.6666667f, 1e-5f) << c << " " << j;
+            const auto expected = windowedDft (frame, e.window, k);
+            ASSERT_GT (std::abs (expected), 1.0);
+            EXPECT_LT (std::abs (std::complex<double> (e.spectrum[c][(size_t) k]) - expected), 1e-3) << k;
         }
     }
+    EXPECT_EQ (e.previousMagnitudeSum, r.previousMagnitudeSum);
+    EXPECT_EQ (e.onset, r.onset);
+    EXPECT_EQ (e.onsetHold, r.onsetHold);
+    EXPECT_EQ (e.wetGain, r.wetGain);
+    EXPECT_EQ (e.outputGain, r.outputGain);
+    EXPECT_EQ (e.inputEnergySmooth, r.inputEnergySmooth);
+    EXPECT_EQ (e.outputEnergySmooth, r.outputEnergySmooth);
+    EXPECT_EQ (e.inputEnergyRing, r.inputEnergyRing);
+    EXPECT_EQ (e.keyFade, r.keyFade);
+    EXPECT_EQ (e.current.heat, r.current.heat);
 
     feed.hop();
     EXPECT_EQ (e.activeFrames, 2);
-    EXPECT_EQ (p.tracker.lowKeyFade, 0.0f);
+    EXPECT_EQ (used.tracker.lowKeyFade, 0.0f);
     feed.hop();
     EXPECT_EQ (e.activeFrames, 2);
-    EXPECT_EQ (p.tracker.lowKeyFade, e.keyFade);
+    EXPECT_EQ (used.tracker.lowKeyFade, e.keyFade);
 }
 
 TEST (LowBandGate, FirstFrameAfterPrepareWithKeyOnRestartsTheFade)
@@ -438,7 +606,7 @@ TEST (LowBandGate, FirstFrameAfterPrepareWithKeyOnRestartsTheFade)
 
 TEST (SpectralFraming, FullBandKeyFadeSmoothing)
 {
-    PreparedEngine p (11, 48000.0, 2, false);
+    PreparedEngine p (11, 48000.0, 2, false, 0.0f);
     auto& e = p.engine;
     HopFeeder feed (e);
     e.target.key = true;
@@ -457,11 +625,15 @@ TEST (SpectralFraming, FullBandKeyFadeSmoothing)
     }
     EXPECT_EQ (frames, 33);
 
-    // The full band has no gate: it runs every frame with key off too.
+    // The full band has no gate: it runs every frame with key off too, and
+    // at mix 0 keeps playing its input one frame later.
     e.target.key = false;
     for (int i = 0; i < 40; ++i)
         feed.hop();
     EXPECT_EQ (e.keyFade, 0.0f);
     const auto out = feed.hop();
-    EXPECT_NEAR (out[0][0], feed.history[0][feed.history[0].size() - (size_t) e.hopSize - 2048], 1e-5f);
+    const auto hop = (size_t) e.hopSize, start = feed.position - hop;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t j = 0; j < hop; ++j)
+            ASSERT_NEAR (out[c][j], feed.input (c, start + j - 2048), 1e-5f) << c << " " << j;
 }

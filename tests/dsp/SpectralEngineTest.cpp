@@ -325,7 +325,7 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
             for (const auto& count : counts)
             {
                 SCOPED_TRACE (::testing::Message() << "order " << order << " rate " << rate << " channels " << count.given);
-                PreparedEngine p (order, rate, count.given, true);
+                PreparedEngine p (order, rate, count.given, true, 0.0f);
                 const auto& e = p.engine;
                 const auto n = (size_t) e.numBins;
 
@@ -354,14 +354,17 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                     EXPECT_LE (e.bandHigh[b], e.numBins - 1);
                 }
 
-                // Runs as a pure delay of one frame on the held channel count.
-                Channels in { noise (3 * e.fftSize, 1), noise (3 * e.fftSize, 2) };
+                // At mix 0 it runs as a pure delay of one frame on the held
+                // channel count (the low band once its crossover share is whole).
+                const int from = wholeShareFrom (e), length = from + 2 * e.fftSize;
+                Channels in { passingSignal (e, length, 1), passingSignal (e, length, 2) };
                 const auto out = run (p.engine, in, { 512 });
-                for (int i = 0; i < 2 * e.fftSize; i += 97)
+                for (int t = from; t < length; t += 97)
                 {
-                    ASSERT_NEAR (out[0][(size_t) (i + e.fftSize)], in[0][(size_t) i], 1e-5f) << i;
+                    const auto i = (size_t) (t - e.fftSize);
+                    ASSERT_NEAR (out[0][(size_t) t], in[0][i], 1e-5f) << t;
                     if (count.held == 2)
-                        ASSERT_NEAR (out[1][(size_t) (i + e.fftSize)], in[1][(size_t) i], 1e-5f) << i;
+                        ASSERT_NEAR (out[1][(size_t) t], in[1][i], 1e-5f) << t;
                 }
                 if (count.held == 1)
                     EXPECT_EQ (out[1], in[1]);
