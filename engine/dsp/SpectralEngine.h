@@ -194,6 +194,7 @@ private:
     void computeWindow();
     void computeBands();
     void computeBinTables();
+    void resetLevelMatch() noexcept;
 
     // Frame stages, in the order a frame runs them.
     bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do

@@ -250,11 +250,7 @@ void SpectralEngine::resetChannels()
     std::fill (previousMagnitudeSum.begin(), previousMagnitudeSum.end(), 0.0f);
     onsetHold = 0.0f;
 
-    wetGain = 1.0f;
-    outputGain = 1.0f;
-    inputEnergySmooth = 0.0f;
-    outputEnergySmooth = 0.0f;
-    inputEnergyRing.fill (0.0f);
+    resetLevelMatch();   // keeps inputEnergyIndex
 
     keyFade = 0.0f;
     current = target;

@@ -43,26 +43,11 @@ void setParam (LumethProcessor& p, const char* id, float plainValue)
 Stereo run (LumethProcessor& p, const Stereo& input, int blockSize,
             const std::function<void (int)>& onBlock)
 {
-    const int channels = (int) input.size();
-    const int length = (int) input[0].size();
-    Stereo out ((size_t) channels, Signal ((size_t) length));
-
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += blockSize)
+    return runWithMidi (p, input, blockSize, [&] (int start, juce::MidiBuffer&)
     {
-        const int n = std::min (blockSize, length - start);
-        buffer.setSize (channels, n, false, false, true);
-        for (int c = 0; c < channels; ++c)
-            buffer.copyFrom (c, 0, input[(size_t) c].data() + start, n);
         if (onBlock)
             onBlock (start);
-        p.processBlock (buffer, midi);
-        for (int c = 0; c < channels; ++c)
-            std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n,
-                       out[(size_t) c].begin() + start);
-    }
-    return out;
+    });
 }
 
 Stereo runWithMidi (LumethProcessor& p, const Stereo& input, int blockSize,
