@@ -9,6 +9,7 @@
 
 #include "DemoLoop.h"
 #include "LumethProcessor.h"
+#include "Signals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,20 +81,10 @@ std::vector<std::vector<float>> musicLikeSignal (int channels, double rate, doub
     return out;
 }
 
-void setParam (LumethProcessor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
 std::unique_ptr<LumethProcessor> makeProcessor (int rate, int channels, bool key, bool hot, int tone, int block)
 {
-    auto p = std::make_unique<LumethProcessor>();
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    p->setBusesLayout (layout);
+    using lumeth::test::setParam;
+    auto p = lumeth::test::makeWithChannels (channels);
     setParam (*p, "key", key ? 1.0f : 0.0f);
     setParam (*p, "tone", (float) tone);
     if (hot)

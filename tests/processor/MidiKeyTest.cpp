@@ -12,7 +12,7 @@ Event noteOn (int note, int velocity = 100, int channel = 0) { return { { (juce:
 Event noteOff (int note, int channel = 0) { return { { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 }, 3 }; }
 Event controller (int number, int channel = 0) { return { { (juce::uint8) (0xB0 | channel), (juce::uint8) number, 0 }, 3 }; }
 
-void sendBlock (LumethProcessor& p, std::initializer_list<Event> events)
+void sendBlock (LumethProcessor& p, const std::vector<Event>& events)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
@@ -46,14 +46,7 @@ TEST (MidiKey, HeldNotesDecideTheKeyAndOutliveTheirRelease)
     auto p = makePrepared();
     for (size_t i = 0; i < steps.size(); ++i)
     {
-        std::vector<Event> evs = steps[i].events;
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        int pos = 0;
-        for (const auto& e : evs)
-            midi.addEvent (e.bytes, e.size, pos++);
-        p->processBlock (buffer, midi);
+        sendBlock (*p, steps[i].events);
         EXPECT_EQ (p->midiKeyMask.load(), steps[i].mask) << "step " << i;
         EXPECT_EQ (p->midiRoot.load(), steps[i].root) << "step " << i;
     }

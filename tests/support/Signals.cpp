@@ -130,7 +130,7 @@ double levelDb (const Signal& s, int start, double sampleRate, double hz, double
     return 20.0 * std::log10 (best + 1e-30);
 }
 
-std::unique_ptr<LumethProcessor> makePrepared (double sampleRate, int channels, int maxBlock)
+std::unique_ptr<LumethProcessor> makeWithChannels (int channels)
 {
     auto p = std::make_unique<LumethProcessor>();
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -138,6 +138,12 @@ std::unique_ptr<LumethProcessor> makePrepared (double sampleRate, int channels, 
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     p->setBusesLayout (layout);
+    return p;
+}
+
+std::unique_ptr<LumethProcessor> makePrepared (double sampleRate, int channels, int maxBlock)
+{
+    auto p = makeWithChannels (channels);
     p->setRateAndBufferSizeDetails (sampleRate, maxBlock);
     p->prepareToPlay (sampleRate, maxBlock);
     return p;

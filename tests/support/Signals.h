@@ -39,6 +39,9 @@ constexpr int measureLength = 65536;
 double peakFrequency (const Signal& s, int start, double sampleRate, double lowHz, double highHz);
 double levelDb (const Signal& s, int start, double sampleRate, double hz, double halfWidthHz = 3.0);
 
+// A processor with mono or stereo buses (channels 1 or 2), not prepared.
+std::unique_ptr<LumethProcessor> makeWithChannels (int channels);
+
 // A processor with the given channel count, prepared at the given rate.
 std::unique_ptr<LumethProcessor> makePrepared (double sampleRate = 48000.0, int channels = 2,
                                                int maxBlock = 512);
