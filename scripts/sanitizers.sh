@@ -20,4 +20,4 @@ tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETH_SANITIZE=thread
 cmake --build "$tsan" -j"$jobs" --target lumeth_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    "${run[@]}" "$tsan/tests/lumeth_tests" --gtest_filter='Concurrency.*'
+    "${run[@]}" ctest --test-dir "$tsan" -R '^Concurrency\.' --output-on-failure --timeout 900
