@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -28,9 +30,7 @@ inline float smoothstep (float edge0, float edge1, float x) noexcept
 // A phase brought into [-pi, pi).
 inline float wrapPhase (float x) noexcept
 {
-    constexpr float pi = 3.1415927f;
-    constexpr float twoPi = 6.2831855f;
-    return x - std::floor ((x + pi) / twoPi) * twoPi;
+    return fast::wrapPhase (x);
 }
 
 // The modulus of a bin value, without the overflow guards of std::hypot

@@ -1,6 +1,7 @@
 #include "ShimmerBuffer.h"
 
 #include "BinHelpers.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,11 @@ void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vec
 
         const float m = std::min (magnitude[(size_t) i], 1.2f * reference[(size_t) i]);
         if (m > 1e-9f)
-            out[(size_t) i] += std::polar (m, phase[(size_t) i]);
+        {
+            float s, c;
+            fast::sinCos (phase[(size_t) i], s, c);
+            out[(size_t) i] += std::complex<float> (m * c, m * s);
+        }
     }
 }
 

@@ -90,6 +90,10 @@ SpectralEngine::SpectralEngine (int order)
         v.store (0.0f);
 
     fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+    for (auto& r : rotation)
+        r.assign ((size_t) numBins, Complex {});
+    for (auto& f : chorusFactor)
+        f.assign ((size_t) numBins, 0.0f);
 
     if (isLowBand)
     {

@@ -175,6 +175,12 @@ public:
     std::vector<float> sharedFieldBins;
     std::vector<float> shiftBins;
     std::vector<float> channel0Texture;
+
+    // Frame scratch, sized at construction: the unit rotations of a channel's
+    // running phases (synthesis, chorus A, chorus B) and the chorus voices'
+    // pitch factors per bin, worked out in whole-spectrum passes.
+    std::array<Spectrum, 3> rotation;
+    std::array<std::vector<float>, 2> chorusFactor;
     std::array<int, numBands> bandLow {}, bandHigh {};
     std::array<float, numBands> bandTilt {};
 

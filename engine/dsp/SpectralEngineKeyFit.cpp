@@ -5,6 +5,7 @@
 
 #include "SpectralEngine.h"
 
+#include "FastMath.h"
 #include "KeyFitNotes.h"
 #include "KeyFitPeakFitter.h"
 #include "KeyTracker.h"
@@ -76,7 +77,7 @@ namespace
             const int S = e.owner[(size_t) R];
             if (S < 0)
             {
-                const float U = std::exp2 (e.textureCents[(size_t) R] / 1200.0f);
+                const float U = fast::exp2 (e.textureCents[(size_t) R] / 1200.0f);
                 setShift (e, ch, R, U - 1.0f, ch.trueFrequency[(size_t) R]);
                 ch.glide[(size_t) R] = 0.0f;
                 ch.glideVel[(size_t) R] = 0.0f;
@@ -89,7 +90,7 @@ namespace
 
             const float cents = (keyOn ? e.keyDetune[(size_t) S] : e.textureCents[(size_t) S])
                                 + e.snapCents[(size_t) S] + e.glideCents[(size_t) S];
-            const float Y = std::exp2 (cents / 1200.0f);
+            const float Y = fast::exp2 (cents / 1200.0f);
             setShift (e, ch, R, Y - 1.0f, ch.trueFrequency[(size_t) S]);
             ch.glide[(size_t) R] = e.glideCents[(size_t) S];
             ch.glideVel[(size_t) R] = e.glideVelocity[(size_t) S];
@@ -114,8 +115,8 @@ namespace
 
             const float r = ch.shiftRatio[(size_t) S] + 1.0f;
             const float ownerBin = ch.trueFrequency[(size_t) S];
-            e.thirdShift[(size_t) R] = (std::exp2 (e.thirdInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
-            e.fifthShift[(size_t) R] = (std::exp2 (e.fifthInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+            e.thirdShift[(size_t) R] = (fast::exp2 (e.thirdInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+            e.fifthShift[(size_t) R] = (fast::exp2 (e.fifthInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
         }
     }
 }

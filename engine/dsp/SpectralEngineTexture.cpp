@@ -6,6 +6,7 @@
 #include "SpectralEngine.h"
 
 #include "BinHelpers.h"
+#include "FastMath.h"
 #include "Tone.h"
 
 #include <algorithm>
@@ -30,6 +31,20 @@ namespace
         return std::isfinite (next) ? next : 0.0f;
     }
 
+    inline SpectralEngine::Complex unitRotation (float phase) noexcept
+    {
+        float s, c;
+        fast::sinCos (phase, s, c);
+        return { c, s };
+    }
+
+    // out[k] = e^(i phase[k]) for bins 1..n-1.
+    void unitRotations (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n) noexcept
+    {
+        for (int k = 1; k < n; ++k)
+            out[k] = unitRotation (phase[k]);
+    }
+
     struct VoiceGains
     {
         float a;   // chorus voice A and the third
@@ -50,24 +65,27 @@ namespace
 void SpectralEngine::phaseVocoder (int c)
 {
     auto& ch = channels[(size_t) c];
-    const auto& X = spectrum[(size_t) c];
+    const Complex* __restrict X = spectrum[(size_t) c].data();
+    float* __restrict previousPhase = ch.previousPhase.data();
+    float* __restrict trueFrequency = ch.trueFrequency.data();
 
     for (int k = 1; k < binLimit; ++k)
     {
-        const Complex x = X[(size_t) k];
-        const float phi = (x.real() == 0.0f && x.imag() == 0.0f) ? 0.0f : std::arg (x);
+        const float re = X[k].real(), im = X[k].imag();
+        const float phi = (re == 0.0f && im == 0.0f) ? 0.0f : fast::atan2 (im, re);
 
         // Bin k's centre turns by k quarter turns per hop; only k mod 4 of
         // them matter after the wrap, and taking just those keeps the
         // subtraction exact at high bins.
         const float centreAdvance = (float) (k & 3) * halfPi;
-        const float delta = wrapPhase (phi - ch.previousPhase[(size_t) k] - centreAdvance);
-        ch.previousPhase[(size_t) k] = phi;
+        const float delta = wrapPhase (phi - previousPhase[k] - centreAdvance);
+        previousPhase[k] = phi;
 
         // Held to one bin either side: a noisy phase difference cannot move
         // a bin far.
         const float kf = (float) k;
-        ch.trueFrequency[(size_t) k] = std::clamp (kf + delta / halfPi, kf - 1.0f, kf + 1.0f);
+        const float f = kf + delta / halfPi;
+        trueFrequency[k] = f < kf - 1.0f ? kf - 1.0f : (kf + 1.0f < f ? kf + 1.0f : f);
     }
 }
 
@@ -123,7 +141,7 @@ void SpectralEngine::computeTexture (int c)
                 // A pitch ripple running up the log axis after each transient.
                 cents = poolDepth * q;
                 if (poolRippleDepth != 0.0f)
-                    cents += std::sin (twoPi * (poolRipplePhase - 2.5f * lambda)) * poolRippleDepth;
+                    cents += fast::sin (twoPi * (poolRipplePhase - 2.5f * lambda)) * poolRippleDepth;
                 break;
         }
 
@@ -139,10 +157,26 @@ void SpectralEngine::computeChorusShifts (int c)
     auto& shiftB = chorusShift[1];
     const bool chorus = frame.chorusAmount > 0.0f;
 
-    // Per-frame factors: voice depth in octaves, time bases in cycles.
-    const float depthOctaves = frame.chorusDepth / 1200.0f;
-    const float timeA = 0.13f * chorusTime;
-    const float timeB = 0.17f * chorusTime + 0.4f;
+    if (chorus)
+    {
+        // The two voices sit 0.5 to 1 depth below and above the moved
+        // partial and wander at their own rates along the spectrum: their
+        // pitch factor at every bin position, for the owners to look up.
+        const float depthOctaves = frame.chorusDepth / 1200.0f;
+        const float timeA = 0.13f * chorusTime;
+        const float timeB = 0.17f * chorusTime + 0.4f;
+        const float* __restrict lambda = logPosition.data();
+        float* __restrict factorA = chorusFactor[0].data();
+        float* __restrict factorB = chorusFactor[1].data();
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const float sA = fast::sin (twoPi * (timeA + 1.7f * lambda[k]));
+            const float sB = fast::sin (twoPi * (2.3f * lambda[k] + timeB));
+            factorA[k] = fast::exp2 (-(0.75f + 0.25f * sA) * depthOctaves);
+            factorB[k] = fast::exp2 ((0.75f + 0.25f * sB) * depthOctaves);
+        }
+    }
 
     for (int k = 1; k < binLimit; ++k)
     {
@@ -159,15 +193,10 @@ void SpectralEngine::computeChorusShifts (int c)
         if (! chorus)
             continue;
 
-        // The two voices sit 0.5 to 1 depth below and above the moved
-        // partial and wander at their own rates along the spectrum.
-        const float lambda = logPosition[(size_t) p];
-        const float sA = std::sin (twoPi * (timeA + 1.7f * lambda));
-        const float sB = std::sin (twoPi * (2.3f * lambda + timeB));
         const float moved = 1.0f + ch.shiftRatio[(size_t) k];
         const float ownerFrequency = ch.trueFrequency[(size_t) p];
-        shiftA[(size_t) k] = (std::exp2 (-(0.75f + 0.25f * sA) * depthOctaves) * moved - 1.0f) * ownerFrequency;
-        shiftB[(size_t) k] = (std::exp2 ((0.75f + 0.25f * sB) * depthOctaves) * moved - 1.0f) * ownerFrequency;
+        shiftA[(size_t) k] = (chorusFactor[0][(size_t) p] * moved - 1.0f) * ownerFrequency;
+        shiftB[(size_t) k] = (chorusFactor[1][(size_t) p] * moved - 1.0f) * ownerFrequency;
     }
 }
 
@@ -250,6 +279,12 @@ void SpectralEngine::placeBins (int c)
     const float chorusGainB = gains.b * chorusAmount;
     const int B = binLimit;
 
+    // The unit rotations of the running phases, for every bin at once.
+    unitRotations (ch.phaseAccumulator.data(), rotation[0].data(), B);
+    if (chorus)
+        for (size_t v = 0; v < 2; ++v)
+            unitRotations (ch.chorusPhase[v].data(), rotation[v + 1].data(), B);
+
     // Key-mode max-hold: the strongest single contribution landing on a bin,
     // and the frequency it brings there.
     const auto hold = [this] (int i, float m, float frequency)
@@ -282,7 +317,7 @@ void SpectralEngine::placeBins (int c)
 
         const float shift = shiftBins[(size_t) k];
         const float position = (float) k + shift;
-        const Complex v = x * std::polar (1.0f, ch.phaseAccumulator[(size_t) k]);
+        const Complex v = x * rotation[0][(size_t) k];
 
         if (keyOn && owned)
             splatNearest (out, position, v, B);
@@ -310,9 +345,9 @@ void SpectralEngine::placeBins (int c)
         {
             const float fade = lowFade[(size_t) p];
             splatLinear (out, (float) k + chorusShift[0][(size_t) k],
-                         x * (chorusGainA * fade) * std::polar (1.0f, ch.chorusPhase[0][(size_t) k]), B);
+                         x * (chorusGainA * fade) * rotation[1][(size_t) k], B);
             splatLinear (out, (float) k + chorusShift[1][(size_t) k],
-                         x * (chorusGainB * fade) * std::polar (1.0f, ch.chorusPhase[1][(size_t) k]), B);
+                         x * (chorusGainB * fade) * rotation[2][(size_t) k], B);
         }
 
         if (harmony)
@@ -321,10 +356,10 @@ void SpectralEngine::placeBins (int c)
             const float fifth = fifthLevel[(size_t) p];
             if (third > 0.0f)
                 splat (ch.harmonySpectrum, (float) k + thirdShift[(size_t) k],
-                       x * (gains.a * third) * std::polar (1.0f, ch.harmonyPhase[0][(size_t) k]), true, B, keyOn);
+                       x * (gains.a * third) * unitRotation (ch.harmonyPhase[0][(size_t) k]), true, B, keyOn);
             if (fifth > 0.0f)
                 splat (ch.harmonySpectrum, (float) k + fifthShift[(size_t) k],
-                       x * (gains.b * fifth) * std::polar (1.0f, ch.harmonyPhase[1][(size_t) k]), true, B, keyOn);
+                       x * (gains.b * fifth) * unitRotation (ch.harmonyPhase[1][(size_t) k]), true, B, keyOn);
         }
     }
 }

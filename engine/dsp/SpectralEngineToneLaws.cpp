@@ -6,6 +6,7 @@
 #include "SpectralEngine.h"
 
 #include "BinHelpers.h"
+#include "FastMath.h"
 #include "Tone.h"
 
 #include <algorithm>
@@ -49,7 +50,9 @@ namespace
         for (int k = 1; k < e.binLimit; ++k)
         {
             const float x = (float) k * binScale;
-            S[(size_t) k] *= std::polar (1.0f, curvature * (x * x + side * x));
+            float sn, cs;
+            fast::sinCos (curvature * (x * x + side * x), sn, cs);
+            S[(size_t) k] *= Complex (cs, sn);
         }
     }
 
@@ -75,10 +78,10 @@ namespace
         for (int k = 1; k < N; ++k)
         {
             const float lambda = e.logPosition[(size_t) k];
-            const float wave = waveDepth * std::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
+            const float wave = waveDepth * fast::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
                              - tilt * lambda;
             const float ripple = rippleDepth * (e.rippleSum[(size_t) k] - rippleMean);
-            S[(size_t) k] *= std::exp (e.lowFade[(size_t) k] * (wave + ripple));
+            S[(size_t) k] *= fast::exp (e.lowFade[(size_t) k] * (wave + ripple));
         }
     }
 
@@ -123,7 +126,12 @@ namespace
             ch.fillPhase[(size_t) k] = std::isfinite (phase) ? phase : 0.0f;
 
             if (gap > 0.0f)
-                S[(size_t) k] += std::polar (gap * gain * (0.6f * e.logPosition[(size_t) k] + 0.4f), ch.fillPhase[(size_t) k]);
+            {
+                const float level = gap * gain * (0.6f * e.logPosition[(size_t) k] + 0.4f);
+                float sn, cs;
+                fast::sinCos (ch.fillPhase[(size_t) k], sn, cs);
+                S[(size_t) k] += Complex (level * cs, level * sn);
+            }
         }
     }
 }
@@ -170,7 +178,7 @@ void SpectralEngine::applyPrismTilt (int c)
     auto& S = outSpectrum[(size_t) c];
     const float depth = (0.3f * frame.H + 0.2f * frame.L) * 2.8f;
     for (int k = 1; k < binLimit; ++k)
-        S[(size_t) k] *= std::exp (depth * std::max (logPosition[(size_t) k] - 0.5f, 0.0f));
+        S[(size_t) k] *= fast::exp (depth * std::max (logPosition[(size_t) k] - 0.5f, 0.0f));
 }
 
 void SpectralEngine::addHarmony (int c)
@@ -207,16 +215,18 @@ void SpectralEngine::spreadStereo()
         switch (tone)
         {
             case Tone::haze:  g = hazeDepth * spreadFieldBins[(size_t) k] * (0.7f * lambda + 0.3f); break;
-            case Tone::prism: g = prismDepth * logPositionPow[(size_t) k] * std::sin (twoPi * (2.0f * lambda + lfoPhase2)); break;
+            case Tone::prism: g = prismDepth * logPositionPow[(size_t) k] * fast::sin (twoPi * (2.0f * lambda + lfoPhase2)); break;
             case Tone::pool:  g = poolDepth * spreadFieldBins[(size_t) k]; break;
         }
 
         // An equal-power pan, never harder than about 0.28 in the weaker
-        // channel. Worked in double so that a centred bin keeps gain 1 exactly.
+        // channel: sqrt 2 (cos, sin) of (1 + g) pi / 4, written as
+        // cos(g pi/4) -+ sin(g pi/4) so that a centred bin keeps gain 1 exactly.
         g *= lowFade[(size_t) k];
-        const double theta = ((double) std::clamp (g, -0.75f, 0.75f) + 1.0) * 0.78539816339744831;
-        left[(size_t) k] *= (float) (1.4142135623730951 * std::cos (theta));
-        right[(size_t) k] *= (float) (1.4142135623730951 * std::sin (theta));
+        float sn, cs;
+        fast::sinCos (std::clamp (g, -0.75f, 0.75f) * 0.78539819f, sn, cs);
+        left[(size_t) k] *= cs - sn;
+        right[(size_t) k] *= cs + sn;
     }
 }
 

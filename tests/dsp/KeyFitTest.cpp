@@ -58,9 +58,11 @@ TEST (KeyFitPeaks, AFrameWithoutPeaksMovesEveryBinByItsOwnTexture)
             ASSERT_EQ (e.owner[(size_t) k], -1) << cs.name << " bin " << k;
         for (int k = 1; k < e.binLimit; ++k)
         {
-            const float ratio = std::exp2 (e.textureCents[(size_t) k] / 1200.0f) - 1.0f;
-            ASSERT_FLOAT_EQ (ch.shiftRatio[(size_t) k], ratio) << cs.name << " bin " << k;
-            ASSERT_FLOAT_EQ (e.shiftBins[(size_t) k], ratio * (float) k) << cs.name << " bin " << k;
+            // The pitch factor to float accuracy; the shift is that factor
+            // minus 1 at the bin's own frequency.
+            const float factor = std::exp2 (e.textureCents[(size_t) k] / 1200.0f);
+            ASSERT_FLOAT_EQ (ch.shiftRatio[(size_t) k] + 1.0f, factor) << cs.name << " bin " << k;
+            ASSERT_FLOAT_EQ (e.shiftBins[(size_t) k], ch.shiftRatio[(size_t) k] * (float) k) << cs.name << " bin " << k;
             ASSERT_EQ (ch.glide[(size_t) k], 0.0f);
             ASSERT_EQ (ch.glideVel[(size_t) k], 0.0f);
             ASSERT_EQ (ch.previousPitch[(size_t) k], noNote);
