@@ -27,13 +27,15 @@ inline std::int32_t toBits (float f) noexcept
     return i;
 }
 
-// std::floor for every float (floats of 2^23 and more are whole already).
+// std::floor for every float (floats of 2^23 and more are whole already):
+// adding and taking away 2^23 rounds to a whole number, which is then
+// corrected downwards where it rounded up.
 inline float floor (float v) noexcept
 {
-    const bool small = std::fabs (v) < 8388608.0f;
-    const float t = (float) (std::int32_t) (small ? v : 0.0f);
-    const float f = t > v ? t - 1.0f : t;
-    return small ? f : v;
+    const float magic = v < 0.0f ? -8388608.0f : 8388608.0f;
+    const float r = (v + magic) - magic;
+    const float f = r > v ? r - 1.0f : r;
+    return std::fabs (v) < 8388608.0f ? f : v;
 }
 
 // A phase brought into [-pi, pi): the same value as x - floor((x + pi) / 2pi) 2pi.

@@ -1,4 +1,5 @@
 #include "ModField.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ void ModField::advance (float dt, float rateScale) noexcept
         advanceLayer (layer, dt, rateScale);
 }
 
-void ModField::advanceLayer (Layer& layer, float dt, float rateScale) noexcept
+LUMETH_VECTOR_CLONES void ModField::advanceLayer (Layer& layer, float dt, float rateScale) noexcept
 {
     const int points = layer.points;
     auto& c0 = layer.controls[0];
@@ -173,7 +174,7 @@ void ModField::advanceLayer (Layer& layer, float dt, float rateScale) noexcept
     }
 }
 
-void ModField::render (const FieldTable* tables, const float* weights, std::vector<float>& out) const noexcept
+LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const float* weights, std::vector<float>& out) const noexcept
 {
     const size_t n = tables[0].segment.size();
     out.assign (n, 0.0f);

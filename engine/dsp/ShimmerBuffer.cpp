@@ -1,4 +1,5 @@
 #include "ShimmerBuffer.h"
+#include "VectorClones.h"
 
 #include "BinHelpers.h"
 #include "FastMath.h"
@@ -16,7 +17,7 @@ ShimmerBuffer::ShimmerBuffer (std::vector<float>& m, std::vector<float>& f, std:
 {
 }
 
-void ShimmerBuffer::decay (float dt, float tau) noexcept
+LUMETH_VECTOR_CLONES void ShimmerBuffer::decay (float dt, float tau) noexcept
 {
     const float rho = std::exp (-dt / std::max (tau, 0.01f));
     for (auto& m : magnitude)
@@ -40,7 +41,7 @@ void ShimmerBuffer::seed (float f, float level, float octaveGain, float twelfthG
     holdAt (3.0f * f, level * twelfthGain);
 }
 
-void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
+LUMETH_VECTOR_CLONES void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
                            const std::vector<float>* shiftRatio, float phaseStep) noexcept
 {
     const int n = std::min ({ limit, (int) out.size(), (int) reference.size() });

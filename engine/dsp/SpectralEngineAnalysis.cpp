@@ -4,6 +4,7 @@
 // slow time bases, and the published field curve.
 
 #include "SpectralEngine.h"
+#include "VectorClones.h"
 
 #include "BinHelpers.h"
 #include "Tone.h"
@@ -131,7 +132,7 @@ void SpectralEngine::analyseChannels (int m)
     publishInputAnalysis (m);
 }
 
-void SpectralEngine::measureMagnitudes (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
 {
     auto& ch = channels[(size_t) c];
     const auto& X = spectrum[(size_t) c];
@@ -218,7 +219,7 @@ void SpectralEngine::publishInputAnalysis (int m)
 }
 
 //==============================================================================
-void SpectralEngine::detectOnset (int m)
+LUMETH_VECTOR_CLONES void SpectralEngine::detectOnset (int m)
 {
     // Positive spectral flux relative to the frame's total magnitude.
     float flux = 0.0f, total = 0.0f;
@@ -272,7 +273,7 @@ void SpectralEngine::advanceFields (int m)
     spreadField.render (fieldTables.data(), coarse, spreadFieldBins);
 }
 
-void SpectralEngine::updateRipples()
+LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 {
     std::fill (rippleSum.begin(), rippleSum.end(), 0.0f);
     if (frame.tone != tonePool)

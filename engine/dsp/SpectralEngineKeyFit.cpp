@@ -4,6 +4,7 @@
 // voices. Runs between the texture and the resynthesis of each channel.
 
 #include "SpectralEngine.h"
+#include "VectorClones.h"
 
 #include "FastMath.h"
 #include "KeyFitNotes.h"
@@ -151,7 +152,7 @@ void SpectralEngine::fitKeys (int c)
     distribute (*this, c, A);
 }
 
-void SpectralEngine::pickPeaks (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 {
     const auto& mag = channels[(size_t) c].magnitude;
     const int N = binLimit;

@@ -3,6 +3,7 @@
 // the inverse transform with overlap-add, and the output level match.
 
 #include "SpectralEngine.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ namespace
 }
 
 //==============================================================================
-void SpectralEngine::computeOwnerWeights (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
 {
     if (! frame.weightedByCrossover)
         return;
@@ -40,7 +41,7 @@ void SpectralEngine::computeOwnerWeights (int c)
     }
 }
 
-void SpectralEngine::measureOutputEnergy (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::measureOutputEnergy (int c)
 {
     const auto& S = outSpectrum[(size_t) c];
     float e = 0.0f;
@@ -107,7 +108,7 @@ void SpectralEngine::outputStage (int m)
     updateOutputGain (m);
 }
 
-bool SpectralEngine::mixChannel (int c, Complex* mixed) noexcept
+LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noexcept
 {
     const auto& f = frame;
     const auto& X = spectrum[(size_t) c];

@@ -4,6 +4,7 @@
 // key-mode max-hold), and the key-mode envelope reference.
 
 #include "SpectralEngine.h"
+#include "VectorClones.h"
 
 #include "BinHelpers.h"
 #include "FastMath.h"
@@ -39,7 +40,7 @@ namespace
     }
 
     // out[k] = e^(i phase[k]) for bins 1..n-1.
-    void unitRotations (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n) noexcept
+    LUMETH_VECTOR_CLONES void unitRotations (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n) noexcept
     {
         for (int k = 1; k < n; ++k)
             out[k] = unitRotation (phase[k]);
@@ -62,7 +63,7 @@ namespace
 }
 
 //==============================================================================
-void SpectralEngine::phaseVocoder (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::phaseVocoder (int c)
 {
     auto& ch = channels[(size_t) c];
     const Complex* __restrict X = spectrum[(size_t) c].data();
@@ -89,7 +90,7 @@ void SpectralEngine::phaseVocoder (int c)
     }
 }
 
-void SpectralEngine::computeTexture (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
 {
     auto& ch = channels[(size_t) c];
     std::fill (shiftBins.begin(), shiftBins.end(), 0.0f);
@@ -150,7 +151,7 @@ void SpectralEngine::computeTexture (int c)
     }
 }
 
-void SpectralEngine::computeChorusShifts (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 {
     const auto& ch = channels[(size_t) c];
     auto& shiftA = chorusShift[0];
@@ -200,7 +201,7 @@ void SpectralEngine::computeChorusShifts (int c)
     }
 }
 
-void SpectralEngine::advanceSynthesisPhases (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 {
     auto& ch = channels[(size_t) c];
     auto& phase = ch.phaseAccumulator;
@@ -254,7 +255,7 @@ void SpectralEngine::advanceSynthesisPhases (int c)
     }
 }
 
-void SpectralEngine::placeBins (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
 {
     auto& ch = channels[(size_t) c];
     const auto& X = spectrum[(size_t) c];
@@ -364,7 +365,7 @@ void SpectralEngine::placeBins (int c)
     }
 }
 
-void SpectralEngine::computeKeyReference (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
 {
     if (! frame.keyOn)
         return;

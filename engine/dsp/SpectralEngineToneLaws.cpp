@@ -4,6 +4,7 @@
 // harmony voices; and the frequency-dependent stereo pan.
 
 #include "SpectralEngine.h"
+#include "VectorClones.h"
 
 #include "BinHelpers.h"
 #include "FastMath.h"
@@ -39,7 +40,7 @@ namespace
     // delay with frequency; the small linear term has opposite signs in the
     // two channels. The low band's bins are a quarter of the full band's, so
     // its bin index is scaled to give the same phase at the same frequency.
-    void disperse (SpectralEngine& e, int c)
+    LUMETH_VECTOR_CLONES void disperse (SpectralEngine& e, int c)
     {
         auto& S = e.outSpectrum[(size_t) c];
         const auto& f = e.frame;
@@ -59,7 +60,7 @@ namespace
     // Pool: a slow wave travelling up the log-frequency axis over a tilt
     // that darkens the top, and the ripples raising their bins against the
     // rest (their mean is taken off, so they redistribute rather than add).
-    void swellAndRipple (SpectralEngine& e, int c)
+    LUMETH_VECTOR_CLONES void swellAndRipple (SpectralEngine& e, int c)
     {
         auto& S = e.outSpectrum[(size_t) c];
         const auto& f = e.frame;
@@ -88,7 +89,7 @@ namespace
     // Haze: every bin below the mean of its neighbourhood is filled up
     // towards it with energy whose phase turns at the frequency of the bin's
     // content plus a random walk, a soft noise bed under the partials.
-    void fillGaps (SpectralEngine& e, int c)
+    LUMETH_VECTOR_CLONES void fillGaps (SpectralEngine& e, int c)
     {
         auto& ch = e.channels[(size_t) c];
         auto& S = e.outSpectrum[(size_t) c];
@@ -147,7 +148,7 @@ void SpectralEngine::applyToneLaw (int c)
     }
 }
 
-void SpectralEngine::limitEnvelope (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
 {
     auto& ch = channels[(size_t) c];
     auto& S = outSpectrum[(size_t) c];
@@ -169,7 +170,7 @@ void SpectralEngine::limitEnvelope (int c)
     }
 }
 
-void SpectralEngine::applyPrismTilt (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
 {
     if (toneFromIndex (frame.tone) != Tone::prism)
         return;
@@ -181,7 +182,7 @@ void SpectralEngine::applyPrismTilt (int c)
         S[(size_t) k] *= fast::exp (depth * std::max (logPosition[(size_t) k] - 0.5f, 0.0f));
 }
 
-void SpectralEngine::addHarmony (int c)
+LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
 {
     if (! frame.harmonyOn)
         return;
@@ -194,7 +195,7 @@ void SpectralEngine::addHarmony (int c)
         S[(size_t) k] += harmony[(size_t) k];
 }
 
-void SpectralEngine::spreadStereo()
+LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
 {
     if (frame.numChannels != 2)
         return;
