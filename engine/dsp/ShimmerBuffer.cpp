@@ -42,24 +42,40 @@ void ShimmerBuffer::seed (float f, float level, float octaveGain, float twelfthG
 }
 
 LUMETH_VECTOR_CLONES void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
-                           const std::vector<float>* shiftRatio, float phaseStep) noexcept
+                                                const std::vector<float>* shiftRatio, float phaseStep) noexcept
 {
-    const int n = std::min ({ limit, (int) out.size(), (int) reference.size() });
+    int n = std::min ({ limit, (int) out.size(), (int) reference.size() });
+    if (shiftRatio != nullptr)
+        n = std::min (n, (int) shiftRatio->size());
 
-    for (int i = 1; i < n; ++i)
+    float* __restrict ph = phase.data();
+    const float* __restrict freq = frequency.data();
+    const float* __restrict mag = magnitude.data();
+    const float* __restrict ref = reference.data();
+    const float* __restrict shift = shiftRatio != nullptr ? shiftRatio->data() : nullptr;
+    float* __restrict o = reinterpret_cast<float*> (out.data());
+
+    // Every bin in one branch-free pass; a bin below the floor adds zero.
+    const auto addBin = [&] (int i, float ratio)
     {
-        const float ratio = shiftRatio != nullptr ? 1.0f + (*shiftRatio)[(size_t) i] : 1.0f;
-        const float turned = wrapPhase (phase[(size_t) i] + frequency[(size_t) i] * phaseStep * ratio);
-        phase[(size_t) i] = std::isfinite (turned) ? turned : 0.0f;
+        const float turned = wrapPhase (ph[i] + freq[i] * phaseStep * ratio);
+        const float p = std::isfinite (turned) ? turned : 0.0f;
+        ph[i] = p;
 
-        const float m = std::min (magnitude[(size_t) i], 1.2f * reference[(size_t) i]);
-        if (m > 1e-9f)
-        {
-            float s, c;
-            fast::sinCos (phase[(size_t) i], s, c);
-            out[(size_t) i] += std::complex<float> (m * c, m * s);
-        }
-    }
+        const float m = std::min (mag[i], 1.2f * ref[i]);
+        float s, c;
+        fast::sinCos (p, s, c);
+        const bool audible = m > 1e-9f;
+        o[2 * i] += audible ? m * c : 0.0f;
+        o[2 * i + 1] += audible ? m * s : 0.0f;
+    };
+
+    if (shift != nullptr)
+        for (int i = 1; i < n; ++i)
+            addBin (i, 1.0f + shift[i]);
+    else
+        for (int i = 1; i < n; ++i)
+            addBin (i, 1.0f);
 }
 
 void ShimmerBuffer::holdAt (float position, float level) noexcept

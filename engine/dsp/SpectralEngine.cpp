@@ -94,6 +94,9 @@ SpectralEngine::SpectralEngine (int order)
         r.assign ((size_t) numBins, Complex {});
     for (auto& f : chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
+    for (auto& b : binScratch)
+        b.assign ((size_t) numBins, 0.0f);
+    peakScratch.assign ((size_t) numBins, 0);
 
     if (isLowBand)
     {

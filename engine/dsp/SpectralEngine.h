@@ -181,6 +181,8 @@ public:
     // pitch factors per bin, worked out in whole-spectrum passes.
     std::array<Spectrum, 3> rotation;
     std::array<std::vector<float>, 2> chorusFactor;
+    std::array<std::vector<float>, 2> binScratch;
+    std::vector<int> peakScratch;
     std::array<int, numBands> bandLow {}, bandHigh {};
     std::array<float, numBands> bandTilt {};
 

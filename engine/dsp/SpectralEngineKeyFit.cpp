@@ -63,6 +63,22 @@ namespace
         ch.shiftRatio[(size_t) R] = finite ? ratio : 0.0f;
     }
 
+    // 2^(cents / 1200) of each bin's texture, and of the detune it passes on
+    // as an owner peak (the key detune in key mode, plus snap and glide).
+    LUMETH_VECTOR_CLONES void computePitchFactors (const SpectralEngine& e, bool keyOn,
+                                                   float* __restrict own, float* __restrict owner)
+    {
+        const float* __restrict texture = e.textureCents.data();
+        const float* __restrict detune = keyOn ? e.keyDetune.data() : e.textureCents.data();
+        const float* __restrict snap = e.snapCents.data();
+        const float* __restrict glide = e.glideCents.data();
+        for (int k = 0; k < e.numBins; ++k)
+        {
+            own[k] = fast::exp2 (texture[k] / 1200.0f);
+            owner[k] = fast::exp2 ((detune[k] + snap[k] + glide[k]) / 1200.0f);
+        }
+    }
+
     // Every bin moves with its owner peak, by the owner's frequency, so a
     // peak region moves as one; a bin without owner moves by its own texture.
     // The peak's state reaches the next frame through the bins it owned.
@@ -73,12 +89,18 @@ namespace
         const bool keyOn = e.keyFade > 0.0f;
         const bool harmonyOn = e.frame.harmonyOn;
 
+        // The pitch factors of every bin as its own mover and as an owner,
+        // in whole-spectrum passes.
+        float* __restrict ownFactor = e.binScratch[0].data();
+        float* __restrict ownerFactor = e.binScratch[1].data();
+        computePitchFactors (e, keyOn, ownFactor, ownerFactor);
+
         for (int R = 1; R < e.binLimit; ++R)
         {
             const int S = e.owner[(size_t) R];
             if (S < 0)
             {
-                const float U = fast::exp2 (e.textureCents[(size_t) R] / 1200.0f);
+                const float U = ownFactor[R];
                 setShift (e, ch, R, U - 1.0f, ch.trueFrequency[(size_t) R]);
                 ch.glide[(size_t) R] = 0.0f;
                 ch.glideVel[(size_t) R] = 0.0f;
@@ -89,9 +111,7 @@ namespace
                 continue;
             }
 
-            const float cents = (keyOn ? e.keyDetune[(size_t) S] : e.textureCents[(size_t) S])
-                                + e.snapCents[(size_t) S] + e.glideCents[(size_t) S];
-            const float Y = fast::exp2 (cents / 1200.0f);
+            const float Y = ownerFactor[S];
             setShift (e, ch, R, Y - 1.0f, ch.trueFrequency[(size_t) S]);
             ch.glide[(size_t) R] = e.glideCents[(size_t) S];
             ch.glideVel[(size_t) R] = e.glideVelocity[(size_t) S];
@@ -154,42 +174,49 @@ void SpectralEngine::fitKeys (int c)
 
 LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 {
-    const auto& mag = channels[(size_t) c].magnitude;
+    const float* __restrict mag = channels[(size_t) c].magnitude.data();
     const int N = binLimit;
 
-    peaks.clear();   // capacity numBins, reserved in prepare
     std::fill (owner.begin(), owner.end(), -1);
 
     float G = 0.0f;
     for (int k = 1; k < N; ++k)
-        if (mag[(size_t) k] > G)
-            G = mag[(size_t) k];
+        G = mag[k] > G ? mag[k] : G;
     const float threshold = std::max (1e-4f * G, 1e-6f);
 
-    // A plateau counts at its left end.
+    // A plateau counts at its left end. Every bin is written as a candidate
+    // and only the peaks advance the count: no branch on the spectrum.
+    int* __restrict found = peakScratch.data();
+    int count = 0;
     for (int k = 2; k <= N - 2; ++k)
-        if (mag[(size_t) k] > threshold && mag[(size_t) k] > mag[(size_t) k - 1]
-            && mag[(size_t) k] >= mag[(size_t) k + 1])
-            peaks.push_back (k);
+    {
+        found[count] = k;
+        count += (mag[k] > threshold) & (mag[k] > mag[k - 1]) & (mag[k] >= mag[k + 1]);
+    }
+    peaks.assign (found, found + count);   // capacity numBins, reserved in prepare
 
     // Each peak owns the bins up to the lowest point of the valley before the
     // next peak (the first of equally low bins, so the valley goes to the
     // lower peak); the first region starts at bin 1, the last ends at N - 1.
     int start = 1;
-    for (size_t i = 0; i < peaks.size(); ++i)
+    for (int i = 0; i < count; ++i)
     {
         int end = N - 1;
-        if (i + 1 < peaks.size())
+        if (i + 1 < count)
         {
-            const int next = peaks[i + 1];
-            end = peaks[i] + 1;
+            const int next = found[i + 1];
+            end = found[i] + 1;
+            float lowest = mag[end];
             for (int x = end + 1; x < next; ++x)
-                if (mag[(size_t) x] < mag[(size_t) end])
-                    end = x;
+            {
+                const bool lower = mag[x] < lowest;
+                lowest = lower ? mag[x] : lowest;
+                end = lower ? x : end;
+            }
         }
 
         for (int x = start; x <= end; ++x)
-            owner[(size_t) x] = peaks[i];
+            owner[(size_t) x] = found[i];
         start = end + 1;
     }
 }

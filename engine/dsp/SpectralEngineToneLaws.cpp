@@ -28,6 +28,15 @@ namespace
         return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
     }
 
+    // z *= (c, s), z a bin stored as two floats; the same products as
+    // std::complex's multiplication for finite values.
+    inline void rotate (float* z, float c, float s) noexcept
+    {
+        const float re = z[0], im = z[1];
+        z[0] = re * c - im * s;
+        z[1] = re * s + im * c;
+    }
+
     inline std::uint32_t nextNoise (std::uint32_t& x) noexcept
     {
         x ^= x << 13;
@@ -48,12 +57,13 @@ namespace
         const float side = c == 0 ? 0.15f : -0.15f;
         const float binScale = e.isLowBand ? 0.25f : 1.0f;
 
+        float* __restrict bins = reinterpret_cast<float*> (S.data());
         for (int k = 1; k < e.binLimit; ++k)
         {
             const float x = (float) k * binScale;
             float sn, cs;
             fast::sinCos (curvature * (x * x + side * x), sn, cs);
-            S[(size_t) k] *= Complex (cs, sn);
+            rotate (bins + 2 * k, cs, sn);
         }
     }
 
@@ -112,27 +122,41 @@ namespace
         const float jitter = f.fillJitter + 0.03f;
         const bool keyOn = f.keyOn;
 
+        // The phase walks every frame, whether or not the bin is filled: the
+        // noise draws first (one generator, bin by bin), then the walk.
+        float* __restrict draw = e.binScratch[0].data();
+        for (int k = 1; k < N; ++k)
+            draw[k] = (float) (nextNoise (ch.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
+
+        float* __restrict fillPhase = ch.fillPhase.data();
+        const float* __restrict trueFrequency = ch.trueFrequency.data();
+        const float* __restrict keyMagnitude = e.keyMagnitude.data();
+        const float* __restrict keyFrequency = e.keyFrequency.data();
+        for (int k = 1; k < N; ++k)
+        {
+            const float frequency = keyOn && keyMagnitude[k] > 0.0f ? keyFrequency[k] : trueFrequency[k];
+            const float phase = wrapPhase (fillPhase[k] + frequency * halfPi + (2.0f * draw[k] - 1.0f) * jitter);
+            fillPhase[k] = std::isfinite (phase) ? phase : 0.0f;
+        }
+
+        // Every bin below the mean of its neighbourhood is filled up towards it.
+        const float* __restrict windowSum = sum.data();
+        const float* __restrict lambda = e.logPosition.data();
+        float* __restrict bins = reinterpret_cast<float*> (S.data());
         for (int k = 1; k < N; ++k)
         {
             const int lo = std::max (0, k - width);
             const int hi = std::min (numBins - 1, k + width);
-            const float gap = (sum[(size_t) hi + 1] - sum[(size_t) lo]) / (float) (hi - lo + 1)
-                            - magnitudeOf (S[(size_t) k]);
+            const float re = bins[2 * k], im = bins[2 * k + 1];
+            const float gap = (windowSum[hi + 1] - windowSum[lo]) / (float) (hi - lo + 1)
+                            - std::sqrt (re * re + im * im);
 
-            // The phase walks every frame, whether or not the bin is filled.
-            const float frequency = keyOn && e.keyMagnitude[(size_t) k] > 0.0f ? e.keyFrequency[(size_t) k]
-                                                                              : ch.trueFrequency[(size_t) k];
-            const float u = (float) (nextNoise (ch.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
-            const float phase = wrapPhase (ch.fillPhase[(size_t) k] + frequency * halfPi + (2.0f * u - 1.0f) * jitter);
-            ch.fillPhase[(size_t) k] = std::isfinite (phase) ? phase : 0.0f;
-
-            if (gap > 0.0f)
-            {
-                const float level = gap * gain * (0.6f * e.logPosition[(size_t) k] + 0.4f);
-                float sn, cs;
-                fast::sinCos (ch.fillPhase[(size_t) k], sn, cs);
-                S[(size_t) k] += Complex (level * cs, level * sn);
-            }
+            const float level = gap * gain * (0.6f * lambda[k] + 0.4f);
+            float sn, cs;
+            fast::sinCos (fillPhase[k], sn, cs);
+            const bool fill = gap > 0.0f;
+            bins[2 * k] = re + (fill ? level * cs : 0.0f);
+            bins[2 * k + 1] = im + (fill ? level * sn : 0.0f);
         }
     }
 }
@@ -151,8 +175,9 @@ void SpectralEngine::applyToneLaw (int c)
 LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
 {
     auto& ch = channels[(size_t) c];
-    auto& S = outSpectrum[(size_t) c];
-    const auto& reference = frame.keyOn ? keyReference : ch.meanMagnitude;
+    const float* __restrict reference = frame.keyOn ? keyReference.data() : ch.meanMagnitude.data();
+    float* __restrict envelope = ch.envelope.data();
+    float* __restrict bins = reinterpret_cast<float*> (outSpectrum[(size_t) c].data());
     const float decay = std::exp (-frame.dt / 0.08f);
     const float factor = frame.ceilingFactor;
 
@@ -161,12 +186,14 @@ LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
     // keeps the scaling finite and clears what was added over silence.
     for (int k = 1; k < binLimit; ++k)
     {
-        float& envelope = ch.envelope[(size_t) k];
-        envelope = std::max (decay * envelope, reference[(size_t) k]);
-        const float ceiling = envelope * factor + 1e-7f;
-        const float magnitude = magnitudeOf (S[(size_t) k]);
-        if (magnitude > ceiling)
-            S[(size_t) k] *= ceiling / magnitude;
+        const float level = std::max (decay * envelope[k], reference[k]);
+        envelope[k] = level;
+        const float ceiling = level * factor + 1e-7f;
+        const float re = bins[2 * k], im = bins[2 * k + 1];
+        const float magnitude = std::sqrt (re * re + im * im);
+        const float scale = magnitude > ceiling ? ceiling / magnitude : 1.0f;
+        bins[2 * k] = re * scale;
+        bins[2 * k + 1] = im * scale;
     }
 }
 
@@ -202,32 +229,51 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
 
     const Tone tone = toneFromIndex (frame.tone);
     const float H = frame.H, L = frame.L;
-    const float hazeDepth = 0.3f * (H + L);
-    const float prismDepth = 0.35f * (L + H);
-    const float poolDepth = 0.12f * H + 0.08f * L;
-    auto& left = outSpectrum[0];
-    auto& right = outSpectrum[1];
+    float* __restrict left = reinterpret_cast<float*> (outSpectrum[0].data());
+    float* __restrict right = reinterpret_cast<float*> (outSpectrum[1].data());
+    const float* __restrict lambda = logPosition.data();
+    const float* __restrict field = spreadFieldBins.data();
+    const float* __restrict fade = lowFade.data();
+    const float* __restrict lambdaPow = logPositionPow.data();
 
-    for (int k = 1; k < binLimit; ++k)
+    // An equal-power pan, never harder than about 0.28 in the weaker
+    // channel: sqrt 2 (cos, sin) of (1 + g) pi / 4, written as
+    // cos(g pi/4) -+ sin(g pi/4) so that a centred bin keeps gain 1 exactly.
+    const auto pan = [&] (int k, float g)
     {
-        const float lambda = logPosition[(size_t) k];
-        float g = 0.0f;
-
-        switch (tone)
-        {
-            case Tone::haze:  g = hazeDepth * spreadFieldBins[(size_t) k] * (0.7f * lambda + 0.3f); break;
-            case Tone::prism: g = prismDepth * logPositionPow[(size_t) k] * fast::sin (twoPi * (2.0f * lambda + lfoPhase2)); break;
-            case Tone::pool:  g = poolDepth * spreadFieldBins[(size_t) k]; break;
-        }
-
-        // An equal-power pan, never harder than about 0.28 in the weaker
-        // channel: sqrt 2 (cos, sin) of (1 + g) pi / 4, written as
-        // cos(g pi/4) -+ sin(g pi/4) so that a centred bin keeps gain 1 exactly.
-        g *= lowFade[(size_t) k];
+        g *= fade[k];
         float sn, cs;
         fast::sinCos (std::clamp (g, -0.75f, 0.75f) * 0.78539819f, sn, cs);
-        left[(size_t) k] *= cs - sn;
-        right[(size_t) k] *= cs + sn;
+        const float gl = cs - sn, gr = cs + sn;
+        left[2 * k] *= gl;
+        left[2 * k + 1] *= gl;
+        right[2 * k] *= gr;
+        right[2 * k + 1] *= gr;
+    };
+
+    switch (tone)
+    {
+        case Tone::haze:
+        {
+            const float depth = 0.3f * (H + L);
+            for (int k = 1; k < binLimit; ++k)
+                pan (k, depth * field[k] * (0.7f * lambda[k] + 0.3f));
+            break;
+        }
+        case Tone::prism:
+        {
+            const float depth = 0.35f * (L + H);
+            for (int k = 1; k < binLimit; ++k)
+                pan (k, depth * lambdaPow[k] * fast::sin (twoPi * (2.0f * lambda[k] + lfoPhase2)));
+            break;
+        }
+        case Tone::pool:
+        {
+            const float depth = 0.12f * H + 0.08f * L;
+            for (int k = 1; k < binLimit; ++k)
+                pan (k, depth * field[k]);
+            break;
+        }
     }
 }
 
