@@ -116,4 +116,44 @@ inline float exp (float x) noexcept
     return fast::exp2 (x * 1.44269504f);
 }
 
+// log2 x for x >= 0 (-infinity at 0, NaN below 0). Denormal inputs read as
+// 0, as they do on the audio thread, where denormals are flushed.
+inline float log2 (float x) noexcept
+{
+    const std::int32_t bits = toBits (x);
+    const float exponent = (float) (((bits >> 23) & 0xff) - 127);
+
+    // x = m 2^exponent with m moved into [sqrt(1/2), sqrt(2)).
+    const float m1 = fromBits ((bits & 0x007fffff) | 0x3f800000);
+    const bool high = m1 > 1.41421356f;
+    const float m = high ? 0.5f * m1 : m1;
+    const float e = high ? exponent + 1.0f : exponent;
+
+    const float f = m - 1.0f;
+    const float z = f * f;
+    const float y = ((((((((7.0376836292e-2f * f - 1.1514610310e-1f) * f + 1.1676998740e-1f) * f
+                          - 1.2420140846e-1f) * f + 1.4249322787e-1f) * f - 1.6668057665e-1f) * f
+                       + 2.0000714765e-1f) * f - 2.4999993993e-1f) * f + 3.3333331174e-1f) * f * z;
+    const float ln = f + (y - 0.5f * z);
+    const float result = ln * 1.44269504f + e;
+
+    const bool zero = (bits & 0x7f800000) == 0;
+    return x != x || x < 0.0f ? NAN : (zero ? -HUGE_VALF : (x == HUGE_VALF ? x : result));
+}
+
+// x^y for x >= 0 and finite y (0^y is 0 for y > 0).
+inline float pow (float x, float y) noexcept
+{
+    return fast::exp2 (y * fast::log2 (x));
+}
+
+// tanh x, to an absolute error of about 1e-7.
+inline float tanh (float x) noexcept
+{
+    const float held = x < -20.0f ? -20.0f : (x > 20.0f ? 20.0f : x);
+    const float e = fast::exp (2.0f * held);
+    const float t = 1.0f - 2.0f / (e + 1.0f);
+    return x != x ? x : t;
+}
+
 } // namespace lumeth::dsp::fast

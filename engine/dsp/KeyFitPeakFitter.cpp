@@ -1,5 +1,6 @@
 #include "KeyFitPeakFitter.h"
 
+#include "FastMath.h"
 #include "KeyFitNotes.h"
 #include "Tone.h"
 
@@ -154,7 +155,7 @@ void KeyPeakFitter::fitToKey (int k)
 
     // The texture detune of a fitted peak is taken where it lands and
     // kept within +-16 cents.
-    const float detune = 16.0f * std::tanh (textureAt (std::exp2 ((x + snap) / 1200.0f) * trueBin) / 16.0f);
+    const float detune = 16.0f * fast::tanh (textureAt (fast::exp2 ((x + snap) / 1200.0f) * trueBin) / 16.0f);
 
     e.snapCents[(size_t) k] = snap;
     e.snapSemitones[(size_t) k] = semis;

@@ -174,10 +174,12 @@ LUMETH_VECTOR_CLONES void ModField::advanceLayer (Layer& layer, float dt, float 
     }
 }
 
-LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const float* weights, std::vector<float>& out) const noexcept
+LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const float* weights, std::vector<float>& out,
+                                            int binCount) const noexcept
 {
     const size_t n = tables[0].segment.size();
     out.assign (n, 0.0f);
+    const size_t worked = binCount < 0 ? n : std::min (n, (size_t) binCount);
 
     for (int i = 0; i < numLayers; ++i)
     {
@@ -191,7 +193,7 @@ LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const floa
         // Only segments that both the layer and the table know; a table built
         // for another bin count never writes past `out`.
         const int segments = std::min (layer.points - 1, (int) table.segmentStart.size() - 1);
-        const int end = (int) std::min ({ n, table.t.size(), table.t2.size(), table.t3.size() });
+        const int end = (int) std::min ({ worked, table.t.size(), table.t2.size(), table.t3.size() });
         const float scale = 0.5f * w;
 
         for (int s = 0; s < segments; ++s)
@@ -200,11 +202,13 @@ LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const floa
             const int from = std::min (table.segmentStart[(size_t) s], end);
             const int to = std::min (table.segmentStart[(size_t) s + 1], end);
 
+            float* __restrict o = out.data();
+            const float* __restrict t1 = table.t.data();
+            const float* __restrict t2 = table.t2.data();
+            const float* __restrict t3 = table.t3.data();
+            const float c0 = coeff[0], c1 = coeff[1], c2 = coeff[2], c3 = coeff[3];
             for (int k = from; k < to; ++k)
-            {
-                const auto uk = (size_t) k;
-                out[uk] += (coeff[0] + coeff[1] * table.t[uk] + coeff[2] * table.t2[uk] + coeff[3] * table.t3[uk]) * scale;
-            }
+                o[k] += (c0 + c1 * t1[k] + c2 * t2[k] + c3 * t3[k]) * scale;
         }
     }
 }

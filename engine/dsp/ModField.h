@@ -83,8 +83,10 @@ public:
     void advance (float dt, float rateScale) noexcept;
 
     // Weighted sum of the layers, one value per bin of tables[0]. A layer whose
-    // weight is below 0.001 is skipped.
-    void render (const FieldTable* tables, const float* weights, std::vector<float>& out) const noexcept;
+    // weight is below 0.001 is skipped. Only the first `binCount` bins are
+    // worked out (all when negative); the others are 0.
+    void render (const FieldTable* tables, const float* weights, std::vector<float>& out,
+                 int binCount = -1) const noexcept;
 
 private:
     void advanceLayer (Layer& layer, float dt, float rateScale) noexcept;

@@ -243,8 +243,12 @@ void SpectralEngine::advanceFields (int m)
     const float* fine = f.fieldWeights.data();
     const float* coarse = f.coarseFieldWeights.data();
 
+    // The fields are read only below binLimit: the low band renders only
+    // those of its bins.
+    const int rendered = isLowBand ? binLimit : numBins;
+
     sharedField.advance (f.dt, f.R);
-    sharedField.render (fieldTables.data(), fine, sharedFieldBins);
+    sharedField.render (fieldTables.data(), fine, sharedFieldBins, rendered);
 
     // The seed field moves with the tone: steady in haze, slower and coarser
     // in prism (quickening with the input level), slowest in pool.
@@ -265,12 +269,12 @@ void SpectralEngine::advanceFields (int m)
         auto& ch = channels[(size_t) c];
         ch.channelField.advance (f.dt, f.R);
         ch.seedField.advance (f.dt, seedRate);
-        ch.channelField.render (fieldTables.data(), fine, channelFieldBins[(size_t) c]);
-        ch.seedField.render (fieldTables.data(), seedWeights, seedFieldBins[(size_t) c]);
+        ch.channelField.render (fieldTables.data(), fine, channelFieldBins[(size_t) c], rendered);
+        ch.seedField.render (fieldTables.data(), seedWeights, seedFieldBins[(size_t) c], rendered);
     }
 
     spreadField.advance (f.dt, 0.5f * f.R);
-    spreadField.render (fieldTables.data(), coarse, spreadFieldBins);
+    spreadField.render (fieldTables.data(), coarse, spreadFieldBins, rendered);
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()

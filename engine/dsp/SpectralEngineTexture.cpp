@@ -46,6 +46,13 @@ namespace
             out[k] = unitRotation (phase[k]);
     }
 
+    // a b: the products of std::complex's multiplication, without its
+    // infinity recovery (the spectra here are finite).
+    inline SpectralEngine::Complex times (SpectralEngine::Complex a, SpectralEngine::Complex b) noexcept
+    {
+        return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+    }
+
     struct VoiceGains
     {
         float a;   // chorus voice A and the third
@@ -297,28 +304,35 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         }
     };
 
+    const Complex* __restrict rot = rotation[0].data();
+    const Complex* __restrict rotA = rotation[1].data();
+    const Complex* __restrict rotB = rotation[2].data();
+    const float* __restrict shiftOf = shiftBins.data();
+    const float* __restrict magnitude = ch.magnitude.data();
+    const int* __restrict ownerOf = owner.data();
+
     for (int k = 1; k < B; ++k)
     {
         Complex x = X[(size_t) k];
         if (x.real() == 0.0f && x.imag() == 0.0f)
             continue;
 
-        int p = owner[(size_t) k];
+        int p = ownerOf[k];
         if (p >= numBins)
             p = -1;
         const bool owned = p >= 0;
 
         // Steeper skirts: a bin weaker than its peak is lowered further, so a
         // moved peak carries less of its neighbourhood's smear. Never a boost.
-        if (exponent > 0.0f && owned && p != k && ch.magnitude[(size_t) p] > 0.0f)
+        if (exponent > 0.0f && owned && p != k && magnitude[p] > 0.0f)
         {
-            const float ratio = std::min (1.0f, ch.magnitude[(size_t) k] / ch.magnitude[(size_t) p]);
-            x *= std::pow (ratio, exponent);
+            const float ratio = std::min (1.0f, magnitude[k] / magnitude[p]);
+            x *= fast::pow (ratio, exponent);
         }
 
-        const float shift = shiftBins[(size_t) k];
+        const float shift = shiftOf[k];
         const float position = (float) k + shift;
-        const Complex v = x * rotation[0][(size_t) k];
+        const Complex v = times (x, rot[k]);
 
         if (keyOn && owned)
             splatNearest (out, position, v, B);
@@ -345,10 +359,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         if (chorus)
         {
             const float fade = lowFade[(size_t) p];
-            splatLinear (out, (float) k + chorusShift[0][(size_t) k],
-                         x * (chorusGainA * fade) * rotation[1][(size_t) k], B);
-            splatLinear (out, (float) k + chorusShift[1][(size_t) k],
-                         x * (chorusGainB * fade) * rotation[2][(size_t) k], B);
+            splatLinear (out, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
+            splatLinear (out, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
         }
 
         if (harmony)
@@ -357,10 +369,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
             const float fifth = fifthLevel[(size_t) p];
             if (third > 0.0f)
                 splat (ch.harmonySpectrum, (float) k + thirdShift[(size_t) k],
-                       x * (gains.a * third) * unitRotation (ch.harmonyPhase[0][(size_t) k]), true, B, keyOn);
+                       times (x * (gains.a * third), unitRotation (ch.harmonyPhase[0][(size_t) k])), true, B, keyOn);
             if (fifth > 0.0f)
                 splat (ch.harmonySpectrum, (float) k + fifthShift[(size_t) k],
-                       x * (gains.b * fifth) * unitRotation (ch.harmonyPhase[1][(size_t) k]), true, B, keyOn);
+                       times (x * (gains.b * fifth), unitRotation (ch.harmonyPhase[1][(size_t) k])), true, B, keyOn);
         }
     }
 }

@@ -59,6 +59,16 @@ TEST (FastMath, AccuracyOverTheFrameRanges)
           -120.0f, 120.0f, 0.0, 3e-7 },
         { "exp, gains", [] (float x) { return fast::exp (x); }, [] (double x) { return std::exp (x); },
           -10.0f, 10.0f, 0.0, 1e-6 },
+        // log2 near 1 is near 0: an absolute error there.
+        { "log2, level ratios", [] (float x) { return fast::log2 (x); }, [] (double x) { return std::log2 (x); },
+          1e-6f, 1.0f, 1.0, 2e-7 },
+        { "log2, wide", [] (float x) { return fast::log2 (x); }, [] (double x) { return std::log2 (x); },
+          1.0f, 1e6f, 1.0, 2e-7 },
+        // The relative error grows with |y log2 x|: 34 at the low end here.
+        { "pow, skirt ratio ^ 1.7", [] (float x) { return fast::pow (x, 1.7f); },
+          [] (double x) { return std::pow (x, 1.7); }, 1e-6f, 1.0f, 0.0, 2e-6 },
+        { "tanh", [] (float x) { return fast::tanh (x); }, [] (double x) { return std::tanh (x); },
+          -30.0f, 30.0f, 1.0, 2e-7 },
     };
 
     for (const auto& c : cases)
@@ -91,6 +101,19 @@ TEST (FastMath, ExactValuesAndEdges)
     EXPECT_EQ (fast::exp2 (-infinity), 0.0f);
     EXPECT_TRUE (std::isnan (fast::exp2 (notANumber)));
     EXPECT_TRUE (std::isnan (fast::exp (notANumber)));
+
+    EXPECT_EQ (fast::log2 (1.0f), 0.0f);
+    EXPECT_EQ (fast::log2 (8.0f), 3.0f);
+    EXPECT_EQ (fast::log2 (0.0f), -infinity);
+    EXPECT_EQ (fast::log2 (infinity), infinity);
+    EXPECT_TRUE (std::isnan (fast::log2 (-1.0f)));
+    EXPECT_TRUE (std::isnan (fast::log2 (notANumber)));
+    EXPECT_EQ (fast::pow (0.0f, 2.0f), 0.0f);
+    EXPECT_EQ (fast::pow (1.0f, 2.0f), 1.0f);
+    EXPECT_EQ (fast::tanh (0.0f), 0.0f);
+    EXPECT_EQ (fast::tanh (infinity), 1.0f);
+    EXPECT_EQ (fast::tanh (-infinity), -1.0f);
+    EXPECT_TRUE (std::isnan (fast::tanh (notANumber)));
 
     fast::sinCos (notANumber, s, c);
     EXPECT_TRUE (std::isnan (s) && std::isnan (c));

@@ -350,3 +350,23 @@ TEST (ModField, UnbuiltFieldRendersZeros)
     field.render (tables.data(), weights, out);
     EXPECT_EQ (out, std::vector<float> (pos.size(), 0.0f));
 }
+
+TEST (ModField, RenderLimitedToTheFirstBinsMatchesTheFullRenderThere)
+{
+    const auto pos = evenPositions (300);
+    const auto tables = makeTables (pos);
+    ModField field;
+    field.build (77u, 1.0f);
+    field.advance (0.3f, 1.0f);
+    const float weights[4] { 0.7f, 0.5f, 0.3f, 0.2f };
+
+    std::vector<float> full, limited;
+    field.render (tables.data(), weights, full);
+    for (int count : { 0, 1, 171, 299, 300, 5000 })
+    {
+        field.render (tables.data(), weights, limited, count);
+        ASSERT_EQ (limited.size(), full.size()) << count;
+        for (size_t k = 0; k < full.size(); ++k)
+            ASSERT_EQ (limited[k], (int) k < count ? full[k] : 0.0f) << count << " bin " << k;
+    }
+}
