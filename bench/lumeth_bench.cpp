@@ -4,6 +4,7 @@
 //
 //   lumeth_bench [--seconds S] [--runs N] [--rates 44100,48000,96000]
 //                [--channels 1,2] [--modes off,on] [--params default,hot]
+//                [--tones haze,prism,pool]
 //
 // Runs on one thread; pin it to one core with taskset for stable figures.
 
@@ -31,6 +32,7 @@ struct Options
     std::vector<int> channels { 1, 2 };
     std::vector<bool> keyModes { false, true };
     std::vector<bool> hot { false, true };
+    std::vector<int> tones { 0, 1, 2 };
 };
 
 std::vector<std::string> split (const char* text)
@@ -58,6 +60,12 @@ Options parse (int argc, char** argv)
         else if (flag == "--channels") { o.channels.clear(); for (auto& v : values) o.channels.push_back (std::stoi (v)); }
         else if (flag == "--modes") { o.keyModes.clear(); for (auto& v : values) o.keyModes.push_back (v == "on"); }
         else if (flag == "--params") { o.hot.clear(); for (auto& v : values) o.hot.push_back (v == "hot"); }
+        else if (flag == "--tones")
+        {
+            o.tones.clear();
+            for (auto& v : values)
+                o.tones.push_back (v == "pool" ? 2 : (v == "prism" ? 1 : 0));
+        }
     }
     return o;
 }
@@ -131,7 +139,7 @@ int main (int argc, char** argv)
 
     for (bool key : opt.keyModes)
         for (bool hot : opt.hot)
-            for (int tone = 0; tone < 3; ++tone)
+            for (int tone : opt.tones)
                 for (int rate : opt.rates)
                     for (int ch : opt.channels)
                     {

@@ -215,6 +215,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     const bool chorus = frame.chorusAmount > 0.0f;
     const bool harmony = frame.harmonyOn;
 
+    // Every bin's phase moved on by its own shift, in one pass; the peaks and
+    // the bins without owner take it.
+    float* __restrict advanced = binScratch[0].data();
+    {
+        const float* __restrict current = phase.data();
+        const float* __restrict shift = shiftBins.data();
+        for (int k = 1; k < binLimit; ++k)
+            advanced[k] = advancePhase (current[k], shift[k]);
+    }
+
     // Peaks first: each keeps its own accumulated phase for as long as it
     // stays at its bin.
     for (const int p : peaks)
@@ -222,7 +232,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
         if (p < 0 || p >= numBins)
             continue;
 
-        phase[(size_t) p] = advancePhase (phase[(size_t) p], shiftBins[(size_t) p]);
+        phase[(size_t) p] = p >= 1 && p < binLimit ? advanced[p]
+                                                    : advancePhase (phase[(size_t) p], shiftBins[(size_t) p]);
 
         if (chorus)
             for (size_t v = 0; v < 2; ++v)
@@ -243,7 +254,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 
         if (p < 0 || p >= numBins)
         {
-            phase[(size_t) k] = advancePhase (phase[(size_t) k], shiftBins[(size_t) k]);
+            phase[(size_t) k] = advanced[k];
             continue;
         }
 

@@ -114,9 +114,12 @@ namespace
         // Window sums of the magnitudes before any bin is filled, so a fill
         // never feeds the next bin's mean.
         const int count = std::min (N + width + 2, numBins);
+        float* __restrict magnitude = e.binScratch[1].data();
+        for (int i = 0; i < count; ++i)
+            magnitude[i] = magnitudeOf (S[(size_t) i]);
         sum[0] = 0.0f;
         for (int i = 0; i < count; ++i)
-            sum[(size_t) i + 1] = sum[(size_t) i] + magnitudeOf (S[(size_t) i]);
+            sum[(size_t) i + 1] = sum[(size_t) i] + magnitude[i];
 
         const float gain = 0.4f * f.H + 0.3f * f.L;
         const float jitter = f.fillJitter + 0.03f;
@@ -132,31 +135,45 @@ namespace
         const float* __restrict trueFrequency = ch.trueFrequency.data();
         const float* __restrict keyMagnitude = e.keyMagnitude.data();
         const float* __restrict keyFrequency = e.keyFrequency.data();
+        // The rotation of each new phase goes to the frame scratch (the
+        // placement is done with it).
+        float* __restrict turn = reinterpret_cast<float*> (e.rotation[0].data());
         for (int k = 1; k < N; ++k)
         {
             const float frequency = keyOn && keyMagnitude[k] > 0.0f ? keyFrequency[k] : trueFrequency[k];
-            const float phase = wrapPhase (fillPhase[k] + frequency * halfPi + (2.0f * draw[k] - 1.0f) * jitter);
-            fillPhase[k] = std::isfinite (phase) ? phase : 0.0f;
+            const float walked = wrapPhase (fillPhase[k] + frequency * halfPi + (2.0f * draw[k] - 1.0f) * jitter);
+            const float phase = std::isfinite (walked) ? walked : 0.0f;
+            fillPhase[k] = phase;
+            fast::sinCos (phase, turn[2 * k + 1], turn[2 * k]);
         }
 
-        // Every bin below the mean of its neighbourhood is filled up towards it.
+        // Every bin below the mean of its neighbourhood is filled up towards
+        // it: the fill level of each bin (0 where there is no gap), then the
+        // fill. The window is held to the spectrum at both ends; in between
+        // it is the same width everywhere.
         const float* __restrict windowSum = sum.data();
         const float* __restrict lambda = e.logPosition.data();
+        float* __restrict level = e.binScratch[0].data();
+        const auto levelAt = [&] (int k, int lo, int hi)
+        {
+            const float gap = (windowSum[hi + 1] - windowSum[lo]) / (float) (hi - lo + 1) - magnitude[k];
+            return gap > 0.0f ? gap * gain * (0.6f * lambda[k] + 0.4f) : 0.0f;
+        };
+
+        const int inner = std::max (1, width);
+        const int outer = std::max (inner, std::min (N, numBins - width));
+        for (int k = 1; k < inner && k < N; ++k)
+            level[k] = levelAt (k, std::max (0, k - width), std::min (numBins - 1, k + width));
+        for (int k = inner; k < outer; ++k)
+            level[k] = levelAt (k, k - width, k + width);
+        for (int k = outer; k < N; ++k)
+            level[k] = levelAt (k, std::max (0, k - width), std::min (numBins - 1, k + width));
+
         float* __restrict bins = reinterpret_cast<float*> (S.data());
         for (int k = 1; k < N; ++k)
         {
-            const int lo = std::max (0, k - width);
-            const int hi = std::min (numBins - 1, k + width);
-            const float re = bins[2 * k], im = bins[2 * k + 1];
-            const float gap = (windowSum[hi + 1] - windowSum[lo]) / (float) (hi - lo + 1)
-                            - std::sqrt (re * re + im * im);
-
-            const float level = gap * gain * (0.6f * lambda[k] + 0.4f);
-            float sn, cs;
-            fast::sinCos (fillPhase[k], sn, cs);
-            const bool fill = gap > 0.0f;
-            bins[2 * k] = re + (fill ? level * cs : 0.0f);
-            bins[2 * k + 1] = im + (fill ? level * sn : 0.0f);
+            bins[2 * k] += level[k] * turn[2 * k];
+            bins[2 * k + 1] += level[k] * turn[2 * k + 1];
         }
     }
 }
