@@ -322,6 +322,23 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const float* __restrict magnitude = ch.magnitude.data();
     const int* __restrict ownerOf = owner.data();
 
+    // Steeper skirts: a bin weaker than its peak is lowered further, so a
+    // moved peak carries less of its neighbourhood's smear. Never a boost.
+    // The level ratio to the owner bin by bin, then its power in one pass.
+    const bool skirts = exponent > 0.0f;
+    float* __restrict skirt = binScratch[0].data();
+    if (skirts)
+    {
+        for (int k = 1; k < B; ++k)
+        {
+            const int p = ownerOf[k];
+            skirt[k] = p >= 0 && p < numBins && p != k && magnitude[p] > 0.0f
+                           ? std::min (1.0f, magnitude[k] / magnitude[p]) : 1.0f;
+        }
+        for (int k = 1; k < B; ++k)
+            skirt[k] = fast::pow (skirt[k], exponent);
+    }
+
     for (int k = 1; k < B; ++k)
     {
         Complex x = X[(size_t) k];
@@ -333,13 +350,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
             p = -1;
         const bool owned = p >= 0;
 
-        // Steeper skirts: a bin weaker than its peak is lowered further, so a
-        // moved peak carries less of its neighbourhood's smear. Never a boost.
-        if (exponent > 0.0f && owned && p != k && magnitude[p] > 0.0f)
-        {
-            const float ratio = std::min (1.0f, magnitude[k] / magnitude[p]);
-            x *= fast::pow (ratio, exponent);
-        }
+        if (skirts)
+            x *= skirt[k];   // exactly 1 where the bin has no stronger owner
 
         const float shift = shiftOf[k];
         const float position = (float) k + shift;
