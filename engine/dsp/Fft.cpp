@@ -1,12 +1,9 @@
 #include "Fft.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <fftw3.h>
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
 
 namespace lumeth::dsp
 {
@@ -26,38 +23,42 @@ namespace
     };
 }
 
-// The complex transforms go through the framework's FFT (on FFTW), from one
-// array to another, which allocates nothing. Its real transforms only run in
-// place, and FFTW then allocates a scratch buffer on every call: the real
-// transforms therefore use plans of their own, out of place between two
-// buffers made once here, and copy in and out of the caller's buffer.
-// The framework normalises its complex inverse by 1/n; the real inverse is
-// scaled here to the same convention.
+// Every transform runs on FFTW plans of our own, measured once here for two
+// aligned buffers of the instance, out of place: the framework's plans are
+// estimated ones for unaligned data (several times slower), and its in-place
+// real transforms make FFTW allocate a scratch buffer on every call. The
+// callers' data is copied in and out. The inverses are scaled by 1/n here.
 struct Fft::Impl
 {
     explicit Impl (int order)
-        : fft (order), n (1 << order),
+        : n (1 << order),
           time (static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) n))),
-          bins (static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) (n / 2 + 1))))
+          bins (static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) (n / 2 + 1)))),
+          complexIn (static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) n))),
+          complexOut (static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) n)))
     {
         std::lock_guard<std::mutex> lock (plannerLock());
         forward = fftwf_plan_dft_r2c_1d (n, time.get(), bins.get(), FFTW_MEASURE);
         inverse = fftwf_plan_dft_c2r_1d (n, bins.get(), time.get(), FFTW_MEASURE);
+        complexForward = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_FORWARD, FFTW_MEASURE);
+        complexInverse = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_BACKWARD, FFTW_MEASURE);
     }
 
     ~Impl()
     {
         std::lock_guard<std::mutex> lock (plannerLock());
-        fftwf_destroy_plan (forward);
-        fftwf_destroy_plan (inverse);
+        for (auto plan : { forward, inverse, complexForward, complexInverse })
+            fftwf_destroy_plan (plan);
     }
 
-    juce::dsp::FFT fft;
     const int n;
     std::unique_ptr<float, FftwFree> time;
     std::unique_ptr<fftwf_complex, FftwFree> bins;
+    std::unique_ptr<fftwf_complex, FftwFree> complexIn, complexOut;
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
+    fftwf_plan complexForward = nullptr;
+    fftwf_plan complexInverse = nullptr;
 };
 
 Fft::Fft (int fftOrder)
@@ -88,45 +89,23 @@ void Fft::inverseReal (float* data) const noexcept
 
 void Fft::forwardComplex (const std::complex<float>* in, std::complex<float>* out) const noexcept
 {
-    impl->fft.perform (in, out, false);
+    auto* a = reinterpret_cast<std::complex<float>*> (impl->complexIn.get());
+    std::copy (in, in + size, a);
+    fftwf_execute (impl->complexForward);
+    const auto* b = reinterpret_cast<const std::complex<float>*> (impl->complexOut.get());
+    std::copy (b, b + size, out);
 }
 
 void Fft::inverseComplex (const std::complex<float>* in, std::complex<float>* out) const noexcept
 {
-    impl->fft.perform (in, out, true);
-}
-
-namespace
-{
-    // With only the non-negative frequencies requested, FFTW's real transform
-    // writes bins 0..n/2 (n + 2 floats) and leaves the rest of the buffer as
-    // it was; the fallback engine always computes and writes the full complex
-    // spectrum (2n floats).
-    bool realTransformRunsOnFftw()
-    {
-        constexpr int order = 4;
-        constexpr int n = 1 << order;
-        constexpr float marker = 1234.5f;
-
-        juce::dsp::FFT fft (order);
-        std::vector<float> buffer (2 * n, marker);
-        for (int i = 0; i < n; ++i)
-            buffer[(size_t) i] = i == 1 ? 1.0f : 0.0f;
-
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
-
-        for (int i = n + 2; i < 2 * n; ++i)
-            if (buffer[(size_t) i] != marker)
-                return false;
-
-        return true;
-    }
-}
-
-const char* Fft::engineName()
-{
-    static const bool fftw = realTransformRunsOnFftw();
-    return fftw ? "fftw" : "fallback";
+    auto* a = reinterpret_cast<std::complex<float>*> (impl->complexIn.get());
+    std::copy (in, in + size, a);
+    fftwf_execute (impl->complexInverse);
+    const float scale = 1.0f / (float) size;
+    const auto* b = reinterpret_cast<const float*> (impl->complexOut.get());
+    auto* o = reinterpret_cast<float*> (out);
+    for (int i = 0; i < 2 * size; ++i)
+        o[i] = b[i] * scale;
 }
 
 } // namespace lumeth::dsp

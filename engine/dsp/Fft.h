@@ -6,8 +6,7 @@
 namespace lumeth::dsp
 {
 
-// The engine's transform, kept behind a plain C++ interface so that the DSP
-// headers do not pull in the framework. Conventions (size n = 2^order):
+// The engine's transform, on FFTW, behind a plain C++ interface. Conventions (size n = 2^order):
 // - forwardReal: unnormalised; only the non-negative frequencies are computed;
 // - inverseReal, inverseComplex: normalised by 1/n, so forward then inverse is
 //   the identity;
@@ -39,12 +38,6 @@ public:
     // n complex values from in to out (distinct arrays).
     void forwardComplex (const std::complex<float>* in, std::complex<float>* out) const noexcept;
     void inverseComplex (const std::complex<float>* in, std::complex<float>* out) const noexcept;
-
-    // "fftw" when the framework's transform runs on FFTW, "fallback" when it
-    // runs on its own slow complex-only code. Observed at run time: only
-    // FFTW's real transform leaves the upper half of the buffer alone when
-    // asked for the non-negative frequencies only.
-    static const char* engineName();
 
 private:
     struct Impl;

@@ -63,8 +63,16 @@ namespace
         ch.shiftRatio[(size_t) R] = finite ? ratio : 0.0f;
     }
 
-    // 2^(cents / 1200) of each bin's texture, and of the detune it passes on
-    // as an owner peak (the key detune in key mode, plus snap and glide).
+    // 2^(cents / 1200) of the detune a bin passes on as an owner peak (the
+    // key detune in key mode, else the texture, plus snap and glide).
+    inline float ownerPitchFactor (const SpectralEngine& e, bool keyOn, int S) noexcept
+    {
+        const float detune = keyOn ? e.keyDetune[(size_t) S] : e.textureCents[(size_t) S];
+        return fast::exp2 ((detune + e.snapCents[(size_t) S] + e.glideCents[(size_t) S]) / 1200.0f);
+    }
+
+    // The pitch factors of the bins below binLimit: as their own movers (by
+    // their texture) and as owners, in one pass.
     LUMETH_VECTOR_CLONES void computePitchFactors (const SpectralEngine& e, bool keyOn,
                                                    float* __restrict own, float* __restrict owner)
     {
@@ -72,7 +80,7 @@ namespace
         const float* __restrict detune = keyOn ? e.keyDetune.data() : e.textureCents.data();
         const float* __restrict snap = e.snapCents.data();
         const float* __restrict glide = e.glideCents.data();
-        for (int k = 0; k < e.numBins; ++k)
+        for (int k = 0; k < e.binLimit; ++k)
         {
             own[k] = fast::exp2 (texture[k] / 1200.0f);
             owner[k] = fast::exp2 ((detune[k] + snap[k] + glide[k]) / 1200.0f);
@@ -111,7 +119,7 @@ namespace
                 continue;
             }
 
-            const float Y = ownerFactor[S];
+            const float Y = S < e.binLimit ? ownerFactor[S] : ownerPitchFactor (e, keyOn, S);
             setShift (e, ch, R, Y - 1.0f, ch.trueFrequency[(size_t) S]);
             ch.glide[(size_t) R] = e.glideCents[(size_t) S];
             ch.glideVel[(size_t) R] = e.glideVelocity[(size_t) S];

@@ -165,25 +165,28 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
     auto& shiftB = chorusShift[1];
     const bool chorus = frame.chorusAmount > 0.0f;
 
+    // The two voices sit 0.5 to 1 depth below and above the moved partial
+    // and wander at their own rates along the spectrum: their pitch factors
+    // at every bin position below binLimit (where the peaks are), for the
+    // owners to look up.
+    const float depthOctaves = frame.chorusDepth / 1200.0f;
+    const float timeA = 0.13f * chorusTime;
+    const float timeB = 0.17f * chorusTime + 0.4f;
+    const auto factorsAt = [&] (float lambda, float& a, float& b)
+    {
+        const float sA = fast::sin (twoPi * (timeA + 1.7f * lambda));
+        const float sB = fast::sin (twoPi * (2.3f * lambda + timeB));
+        a = fast::exp2 (-(0.75f + 0.25f * sA) * depthOctaves);
+        b = fast::exp2 ((0.75f + 0.25f * sB) * depthOctaves);
+    };
+
     if (chorus)
     {
-        // The two voices sit 0.5 to 1 depth below and above the moved
-        // partial and wander at their own rates along the spectrum: their
-        // pitch factor at every bin position, for the owners to look up.
-        const float depthOctaves = frame.chorusDepth / 1200.0f;
-        const float timeA = 0.13f * chorusTime;
-        const float timeB = 0.17f * chorusTime + 0.4f;
         const float* __restrict lambda = logPosition.data();
         float* __restrict factorA = chorusFactor[0].data();
         float* __restrict factorB = chorusFactor[1].data();
-
-        for (int k = 0; k < numBins; ++k)
-        {
-            const float sA = fast::sin (twoPi * (timeA + 1.7f * lambda[k]));
-            const float sB = fast::sin (twoPi * (2.3f * lambda[k] + timeB));
-            factorA[k] = fast::exp2 (-(0.75f + 0.25f * sA) * depthOctaves);
-            factorB[k] = fast::exp2 ((0.75f + 0.25f * sB) * depthOctaves);
-        }
+        for (int k = 0; k < binLimit; ++k)
+            factorsAt (lambda[k], factorA[k], factorB[k]);
     }
 
     for (int k = 1; k < binLimit; ++k)
@@ -201,10 +204,21 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
         if (! chorus)
             continue;
 
+        float factorA, factorB;
+        if (p < binLimit)
+        {
+            factorA = chorusFactor[0][(size_t) p];
+            factorB = chorusFactor[1][(size_t) p];
+        }
+        else
+        {
+            factorsAt (logPosition[(size_t) p], factorA, factorB);
+        }
+
         const float moved = 1.0f + ch.shiftRatio[(size_t) k];
         const float ownerFrequency = ch.trueFrequency[(size_t) p];
-        shiftA[(size_t) k] = (chorusFactor[0][(size_t) p] * moved - 1.0f) * ownerFrequency;
-        shiftB[(size_t) k] = (chorusFactor[1][(size_t) p] * moved - 1.0f) * ownerFrequency;
+        shiftA[(size_t) k] = (factorA * moved - 1.0f) * ownerFrequency;
+        shiftB[(size_t) k] = (factorB * moved - 1.0f) * ownerFrequency;
     }
 }
 

@@ -18,12 +18,9 @@ namespace
     }
 }
 
-TEST (Fft, RunsOnFftw)
+TEST (Fft, RealForwardWritesOnlyTheNonNegativeBins)
 {
-    EXPECT_STREQ (Fft::engineName(), "fftw");
-
-    // The observable behind it, through the engine's own wrapper: the real
-    // forward transform leaves everything above bin n/2 alone.
+    // Everything above bin n/2 is left alone.
     Fft fft (11);
     std::vector<float> buffer (4096, 7.0f);
     std::fill (buffer.begin(), buffer.begin() + 2048, 0.0f);
