@@ -136,15 +136,15 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
 {
     auto& ch = channels[(size_t) c];
     const auto& X = spectrum[(size_t) c];
-    float* mag = ch.magnitude.data();
-    float* sum = ch.magnitudeSum.data();
+    float* __restrict mag = ch.magnitude.data();
+    float* __restrict sum = ch.magnitudeSum.data();
 
+    const Complex* __restrict bins = X.data();
+    for (int k = 0; k < magnitudeBins; ++k)
+        mag[k] = magnitudeOf (bins[k]);
     sum[0] = 0.0f;
     for (int k = 0; k < magnitudeBins; ++k)
-    {
-        mag[k] = magnitudeOf (X[(size_t) k]);
         sum[k + 1] = sum[k] + mag[k];
-    }
 
     // Energies over every bin; the share this engine keeps only where the
     // crossover weights apply.
@@ -222,15 +222,16 @@ void SpectralEngine::publishInputAnalysis (int m)
 LUMETH_VECTOR_CLONES void SpectralEngine::detectOnset (int m)
 {
     // Positive spectral flux relative to the frame's total magnitude.
+    const float* __restrict left = channels[0].magnitude.data();
+    const float* __restrict right = channels[1].magnitude.data();
+    float* __restrict previous = previousMagnitudeSum.data();
     float flux = 0.0f, total = 0.0f;
     for (int k = 4; k < binLimit; ++k)
     {
-        float s = 0.0f;
-        for (int c = 0; c < m; ++c)
-            s += channels[(size_t) c].magnitude[(size_t) k];
-        flux += std::max (0.0f, s - previousMagnitudeSum[(size_t) k]);
+        const float s = m == 2 ? 0.0f + left[k] + right[k] : (m == 1 ? 0.0f + left[k] : 0.0f);
+        flux += std::max (0.0f, s - previous[k]);
         total += s;
-        previousMagnitudeSum[(size_t) k] = s;
+        previous[k] = s;
     }
 
     onset = clamp01 ((flux / (total + 1e-9f) - 0.12f) * 4.0f);
