@@ -92,6 +92,7 @@ SpectralEngine::SpectralEngine (int order)
     fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
     for (auto& r : rotation)
         r.assign ((size_t) numBins, Complex {});
+    voiceSpectrum.assign ((size_t) numBins, Complex {});
     for (auto& f : chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
     for (auto& b : binScratch)

@@ -176,12 +176,16 @@ public:
     std::vector<float> shiftBins;
     std::vector<float> channel0Texture;
 
-    // Frame scratch, sized at construction: the unit rotations of a channel's
-    // running phases (synthesis, chorus A, chorus B) and the chorus voices'
-    // pitch factors per bin, worked out in whole-spectrum passes.
+    // Frame scratch, sized at construction (numBins each) so that the per-bin
+    // arithmetic runs in whole-spectrum passes: the unit rotations of a
+    // channel's running phases (synthesis, chorus A, chorus B; the gap fill
+    // reuses the first), the chorus voices of a placement, the chorus pitch
+    // factors, plain per-bin values of one stage at a time, and the peak
+    // candidates.
     std::array<Spectrum, 3> rotation;
+    Spectrum voiceSpectrum;
     std::array<std::vector<float>, 2> chorusFactor;
-    std::array<std::vector<float>, 2> binScratch;
+    std::array<std::vector<float>, 3> binScratch;
     std::vector<int> peakScratch;
     std::array<int, numBands> bandLow {}, bandHigh {};
     std::array<float, numBands> bandTilt {};

@@ -239,6 +239,18 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
             advanced[k] = advancePhase (current[k], shift[k]);
     }
 
+    // Likewise the chorus phases, which only the peaks take.
+    std::array<float*, 2> advancedChorus { binScratch[1].data(), binScratch[2].data() };
+    if (chorus)
+        for (size_t v = 0; v < 2; ++v)
+        {
+            float* __restrict moved = advancedChorus[v];
+            const float* __restrict current = ch.chorusPhase[v].data();
+            const float* __restrict shift = chorusShift[v].data();
+            for (int k = 1; k < binLimit; ++k)
+                moved[k] = advancePhase (current[k], shift[k]);
+        }
+
     // Peaks first: each keeps its own accumulated phase for as long as it
     // stays at its bin.
     for (const int p : peaks)
@@ -251,7 +263,9 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 
         if (chorus)
             for (size_t v = 0; v < 2; ++v)
-                ch.chorusPhase[v][(size_t) p] = advancePhase (ch.chorusPhase[v][(size_t) p], chorusShift[v][(size_t) p]);
+                ch.chorusPhase[v][(size_t) p] = p >= 1 && p < binLimit
+                                                    ? advancedChorus[v][p]
+                                                    : advancePhase (ch.chorusPhase[v][(size_t) p], chorusShift[v][(size_t) p]);
 
         if (harmony && (thirdLevel[(size_t) p] > 0.0f || fifthLevel[(size_t) p] > 0.0f))
         {
@@ -336,6 +350,12 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const float* __restrict magnitude = ch.magnitude.data();
     const int* __restrict ownerOf = owner.data();
 
+    // The chorus voices gather in a spectrum of their own, added at the end:
+    // two accumulations that do not wait on each other.
+    auto& voices = voiceSpectrum;
+    if (chorus)
+        std::fill (voices.begin(), voices.end(), Complex {});
+
     // Steeper skirts: a bin weaker than its peak is lowered further, so a
     // moved peak carries less of its neighbourhood's smear. Never a boost.
     // The level ratio to the owner bin by bin, then its power in one pass.
@@ -396,8 +416,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         if (chorus)
         {
             const float fade = lowFade[(size_t) p];
-            splatLinear (out, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
-            splatLinear (out, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
+            splatLinear (voices, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
+            splatLinear (voices, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
         }
 
         if (harmony)
@@ -411,6 +431,14 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
                 splat (ch.harmonySpectrum, (float) k + fifthShift[(size_t) k],
                        times (x * (gains.b * fifth), unitRotation (ch.harmonyPhase[1][(size_t) k])), true, B, keyOn);
         }
+    }
+
+    if (chorus)
+    {
+        float* __restrict o = reinterpret_cast<float*> (out.data());
+        const float* __restrict vo = reinterpret_cast<const float*> (voices.data());
+        for (int i = 0; i < 2 * B; ++i)
+            o[i] += vo[i];
     }
 }
 
