@@ -7,6 +7,7 @@
 #include "VectorClones.h"
 
 #include "BinHelpers.h"
+#include "FastMath.h"
 #include "Tone.h"
 
 #include <algorithm>
@@ -295,11 +296,12 @@ LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 
         // Each ripple travels between 0.18 and 0.96 of the axis and back.
         const float centre = 0.18f + 0.78f * std::abs (2.0f * p - 1.0f);
+        const float* __restrict lambda = logPosition.data();
+        float* __restrict sum = rippleSum.data();
         for (int k = 1; k < binLimit; ++k)
         {
-            const float u = (logPosition[(size_t) k] - centre) / width;
-            if (std::abs (u) < 4.0f)
-                rippleSum[(size_t) k] += std::exp (-0.5f * u * u);
+            const float u = (lambda[k] - centre) / width;
+            sum[k] += std::abs (u) < 4.0f ? fast::exp (-0.5f * u * u) : 0.0f;
         }
     }
 }
