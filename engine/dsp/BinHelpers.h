@@ -33,6 +33,21 @@ inline float wrapPhase (float x) noexcept
     return fast::wrapPhase (x);
 }
 
+// e^(i phase).
+inline std::complex<float> unitRotation (float phase) noexcept
+{
+    float s, c;
+    fast::sinCos (phase, s, c);
+    return { c, s };
+}
+
+// a b: the products of std::complex's multiplication, without its infinity
+// recovery (the spectra here are finite), so that loops of it vectorise.
+inline std::complex<float> times (std::complex<float> a, std::complex<float> b) noexcept
+{
+    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+}
+
 // The modulus of a bin value, without the overflow guards of std::hypot
 // (spectral values stay far below where they would matter).
 inline float magnitudeOf (std::complex<float> z) noexcept

@@ -32,25 +32,11 @@ namespace
         return std::isfinite (next) ? next : 0.0f;
     }
 
-    inline SpectralEngine::Complex unitRotation (float phase) noexcept
-    {
-        float s, c;
-        fast::sinCos (phase, s, c);
-        return { c, s };
-    }
-
     // out[k] = e^(i phase[k]) for bins 1..n-1.
     LUMETH_VECTOR_CLONES void unitRotations (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n) noexcept
     {
         for (int k = 1; k < n; ++k)
             out[k] = unitRotation (phase[k]);
-    }
-
-    // a b: the products of std::complex's multiplication, without its
-    // infinity recovery (the spectra here are finite).
-    inline SpectralEngine::Complex times (SpectralEngine::Complex a, SpectralEngine::Complex b) noexcept
-    {
-        return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
     }
 
     struct VoiceGains

@@ -28,15 +28,6 @@ namespace
         return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
     }
 
-    // z *= (c, s), z a bin stored as two floats; the same products as
-    // std::complex's multiplication for finite values.
-    inline void rotate (float* z, float c, float s) noexcept
-    {
-        const float re = z[0], im = z[1];
-        z[0] = re * c - im * s;
-        z[1] = re * s + im * c;
-    }
-
     inline std::uint32_t nextNoise (std::uint32_t& x) noexcept
     {
         x ^= x << 13;
@@ -57,13 +48,11 @@ namespace
         const float side = c == 0 ? 0.15f : -0.15f;
         const float binScale = e.isLowBand ? 0.25f : 1.0f;
 
-        float* __restrict bins = reinterpret_cast<float*> (S.data());
+        Complex* __restrict bins = S.data();
         for (int k = 1; k < e.binLimit; ++k)
         {
             const float x = (float) k * binScale;
-            float sn, cs;
-            fast::sinCos (curvature * (x * x + side * x), sn, cs);
-            rotate (bins + 2 * k, cs, sn);
+            bins[k] = times (bins[k], unitRotation (curvature * (x * x + side * x)));
         }
     }
 
@@ -137,14 +126,14 @@ namespace
         const float* __restrict keyFrequency = e.keyFrequency.data();
         // The rotation of each new phase goes to the frame scratch (the
         // placement is done with it).
-        float* __restrict turn = reinterpret_cast<float*> (e.rotation[0].data());
+        Complex* __restrict turn = e.rotation[0].data();
         for (int k = 1; k < N; ++k)
         {
             const float frequency = keyOn && keyMagnitude[k] > 0.0f ? keyFrequency[k] : trueFrequency[k];
             const float walked = wrapPhase (fillPhase[k] + frequency * halfPi + (2.0f * draw[k] - 1.0f) * jitter);
             const float phase = std::isfinite (walked) ? walked : 0.0f;
             fillPhase[k] = phase;
-            fast::sinCos (phase, turn[2 * k + 1], turn[2 * k]);
+            turn[k] = unitRotation (phase);
         }
 
         // Every bin below the mean of its neighbourhood is filled up towards
@@ -169,12 +158,9 @@ namespace
         for (int k = outer; k < N; ++k)
             level[k] = levelAt (k, std::max (0, k - width), std::min (numBins - 1, k + width));
 
-        float* __restrict bins = reinterpret_cast<float*> (S.data());
+        Complex* __restrict bins = S.data();
         for (int k = 1; k < N; ++k)
-        {
-            bins[2 * k] += level[k] * turn[2 * k];
-            bins[2 * k + 1] += level[k] * turn[2 * k + 1];
-        }
+            bins[k] += turn[k] * level[k];
     }
 }
 
