@@ -79,7 +79,9 @@ TEST (UiFont, IndexIsHeldAndEveryDrawnCharacterIsInTheFaces)
 {
     EXPECT_EQ (uiTypeface (-3).get(), uiTypeface (0).get());
     EXPECT_EQ (uiTypeface (7).get(), uiTypeface (2).get());
-    EXPECT_NE (uiTypeface (0).get(), uiTypeface (1).get());
+    EXPECT_EQ (uiTypeface (0)->getName(), juce::String ("Syne"));
+    EXPECT_EQ (uiTypeface (1)->getName(), juce::String ("Archivo Narrow"));
+    EXPECT_EQ (uiTypeface (2)->getName(), juce::String ("IBM Plex Mono"));
     EXPECT_FLOAT_EQ (uiFont (1, 13.3f).getHeight(), 13.3f);
 
     // Every character the editor draws: lower-case letters, digits and the
