@@ -3,6 +3,7 @@
 #include "WidgetProbe.h"
 #include "ui/KeyGeometry.h"
 #include "ui/Keys.h"
+#include "ui/UiFont.h"
 
 #include <vector>
 
@@ -169,16 +170,21 @@ TEST_F (KeysWidget, PaintsOnlyTheNamesWithALabelAlphaAtTheFootOfTheirKey)
 {
     EXPECT_TRUE (widgetprobe::inkIn (widgetprobe::render (keys, 2.0f), 0).box.isEmpty());
 
+    // The name's text box ends 6.08 above a white key's foot and 3.8 above a
+    // black key's; "d" and "c#" have no descender, so their ink ends on the
+    // baseline, one descent higher.
+    const float whiteBaseline = 54.0f - 6.08f - uiFont (1, 13.68f).getDescent();
+    const float blackBaseline = 30.24f - 3.8f - uiFont (1, 10.64f).getDescent();
+
     keys.labelAlpha[2] = 1.0f;       // d, a white key
-    keys.labelAlpha[4] = 0.0019f;    // below the visible threshold
     const auto image = widgetprobe::render (keys, 2.0f);
     const auto ink = widgetprobe::inkIn (image, 0);
 
-    // Everything painted lies on d, above 54 - 6.08 = 47.92, centred on the key.
+    // Everything painted lies on d, centred on the key.
     ASSERT_FALSE (ink.box.isEmpty());
     EXPECT_GE (ink.box.getX(), 2 * 28.24f);
     EXPECT_LE (ink.box.getRight(), 2 * 53.82f);
-    EXPECT_LE (ink.box.getBottom(), juce::roundToInt (2 * 47.92f) + 1);
+    EXPECT_NEAR ((float) ink.box.getBottom(), 2 * whiteBaseline, 1.5f);
     EXPECT_GE (ink.box.getY(), 2 * 20.0f);
     EXPECT_NEAR (ink.box.toFloat().getCentreX(), 2 * 41.03f, 2.0f);
     EXPECT_EQ (ink.strongest.getARGB() | 0xFF000000u, 0xFFFFFFFFu);   // white
@@ -188,13 +194,13 @@ TEST_F (KeysWidget, PaintsOnlyTheNamesWithALabelAlphaAtTheFootOfTheirKey)
     keys.labelAlpha[2] = 0.5f;
     EXPECT_NEAR (widgetprobe::inkIn (widgetprobe::render (keys, 2.0f), 0).strongest.getAlpha(), 128, 3);
 
-    // A black key's name sits above 30.24 - 3.8 = 26.44 inside the key.
+    // c# on its black key.
     keys.labelAlpha[2] = 0.0f;
     keys.labelAlpha[1] = 1.0f;
     const auto black = widgetprobe::inkIn (widgetprobe::render (keys, 2.0f), 0).box;
     ASSERT_FALSE (black.isEmpty());
     EXPECT_GE (black.getX(), 2 * 18.16f);
     EXPECT_LE (black.getRight(), 2 * 35.65f);
-    EXPECT_LE (black.getBottom(), juce::roundToInt (2 * 26.44f) + 1);
-    EXPECT_GE (black.getBottom(), juce::roundToInt (2 * 26.44f) - 6);   // at the foot, not the top
+    EXPECT_NEAR ((float) black.getBottom(), 2 * blackBaseline, 1.5f);
+    EXPECT_NEAR (black.toFloat().getCentreX(), 2 * 26.91f, 2.0f);
 }

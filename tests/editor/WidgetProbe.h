@@ -28,12 +28,14 @@ struct RepaintCounter : juce::CachedComponentImage
     bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
     void releaseResources() override {}
 
-    // Installs a counter on c (which owns it from then on) and makes c visible.
+    // Installs a counter on c (which owns it from then on) and makes c visible;
+    // counting starts after that.
     static RepaintCounter& on (juce::Component& c)
     {
         auto* counter = new RepaintCounter();
         c.setCachedComponentImage (counter);
         c.setVisible (true);
+        counter->count = 0;
         return *counter;
     }
 };
