@@ -82,7 +82,12 @@ LumethEditor::LumethEditor (LumethProcessor& p)
     getConstrainer()->setFixedAspectRatio ((double) layout::designWidth / (double) layout::designHeight);
 
     layoutReady = true;
+    // setResizeLimits may already have given the editor the size of the
+    // stored scale, and then setSize calls no resized: lay out by hand.
+    const auto sizeBefore = getBounds();
     setScale (getUiScale());
+    if (getBounds() == sizeBefore)
+        resized();
 
     if (isDemoMode())
         applyDemoEnvironment();
