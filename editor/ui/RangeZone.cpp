@@ -81,13 +81,13 @@ void RangeZone::mouseDrag (const juce::MouseEvent& e)
     const float c = axisPos (e.position.x, (float) getWidth());
     // The gap rule first, then the axis ends: those hold even when the other
     // seam sits closer than minGap to the end.
-    float e01 = 0.0f;
+    float pos = 0.0f;
     if (dragged == 1)
-        hiTarget = hiPos = e01 = held01 (juce::jmax (loTarget + minGap, c));
+        hiTarget = hiPos = pos = held01 (juce::jmax (loTarget + minGap, c));
     else
-        loTarget = loPos = e01 = held01 (juce::jmin (hiTarget - minGap, c));
+        loTarget = loPos = pos = held01 (juce::jmin (hiTarget - minGap, c));
     if (onDrag)
-        onDrag (dragged, e01);
+        onDrag (dragged, pos);
 }
 
 void RangeZone::mouseUp (const juce::MouseEvent&)
