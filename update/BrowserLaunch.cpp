@@ -6,6 +6,9 @@
  #include <sys/types.h>
  #include <sys/wait.h>
 
+ #include <system_error>
+ #include <thread>
+
 extern char** environ;
 #endif
 
@@ -26,11 +29,17 @@ void openInBrowser (const juce::String& url)
 
     // xdg-open may stay until the browser it started closes: reap it on a
     // thread of its own instead of blocking the caller.
-    juce::Thread::launch ([child]
+    // (The framework's self-deleting launch races its own start lock.) Without
+    // a thread to spare the child stays unreaped: nothing worse.
+    try
     {
-        int status = 0;
-        while (waitpid (child, &status, 0) < 0 && errno == EINTR) {}
-    });
+        std::thread ([child]
+        {
+            int status = 0;
+            while (waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+        }).detach();
+    }
+    catch (const std::system_error&) {}
    #else
     juce::URL (url).launchInDefaultBrowser();
    #endif

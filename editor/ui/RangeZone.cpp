@@ -78,16 +78,16 @@ void RangeZone::mouseDrag (const juce::MouseEvent& e)
     mouseX = e.position.x;
     if (dragged < 0)
         return;
-    const float c = held01 (axisPos (e.position.x, (float) getWidth()));
-    // The gap rule comes first; the axis ends hold even when the other seam
-    // sits closer than minGap to the end.
-    float e01 = 0.0f;
+    const float c = axisPos (e.position.x, (float) getWidth());
+    // The gap rule first, then the axis ends: those hold even when the other
+    // seam sits closer than minGap to the end.
+    float pos = 0.0f;
     if (dragged == 1)
-        hiTarget = hiPos = e01 = held01 (juce::jmax (loTarget + minGap, c));
+        hiTarget = hiPos = pos = held01 (juce::jmax (loTarget + minGap, c));
     else
-        loTarget = loPos = e01 = held01 (juce::jmin (hiTarget - minGap, c));
+        loTarget = loPos = pos = held01 (juce::jmin (hiTarget - minGap, c));
     if (onDrag)
-        onDrag (dragged, e01);
+        onDrag (dragged, pos);
 }
 
 void RangeZone::mouseUp (const juce::MouseEvent&)
@@ -118,9 +118,9 @@ void RangeZone::wheelStep (float xn, float step)
 {
     const float lo = loTarget, hi = hiTarget;
     if (xn < lo)
-        setSeam (0, held01 (juce::jmin (hi - minGap, held01 (lo + step))));   // up grows the low pane
+        setSeam (0, held01 (juce::jmin (hi - minGap, lo + step)));   // up grows the low pane
     else if (xn > hi)
-        setSeam (1, held01 (juce::jmax (lo + minGap, held01 (hi - step))));   // up grows the high pane
+        setSeam (1, held01 (juce::jmax (lo + minGap, hi - step)));   // up grows the high pane
     else
     {
         const float newLo = held01 (lo - step), newHi = held01 (hi + step);   // up widens the range

@@ -241,9 +241,14 @@ vec3 glassLayer (int L, vec2 px, vec3 c, inout float gA)
     float edge = smoothstep (0.35 * min (hsz.x, hsz.y), 0.0, inside);
     float z = max (GP[id].y, 1.0);
     float step2 = 2.0 * PXS;
-    vec2 grad = vec2 (bevel (-layerD (L, px + vec2 (step2, 0.0)), z) - bevel (-layerD (L, px - vec2 (step2, 0.0)), z),
-                      bevel (-layerD (L, px + vec2 (0.0, step2)), z) - bevel (-layerD (L, px - vec2 (0.0, step2)), z))
-              / (2.0 * step2);
+    vec2 grad = vec2 (0.0);
+    // The layer distance changes by less than twice the step over the step
+    // (a neck's blend bends it a little more than a plain distance), so
+    // deeper inside than that every sample is on the flat top: no slope.
+    if (inside < z + 2.0 * step2)
+        grad = vec2 (bevel (-layerD (L, px + vec2 (step2, 0.0)), z) - bevel (-layerD (L, px - vec2 (step2, 0.0)), z),
+                     bevel (-layerD (L, px + vec2 (0.0, step2)), z) - bevel (-layerD (L, px - vec2 (0.0, step2)), z))
+             / (2.0 * step2);
     vec3 N = normalize (vec3 (-grad, 1.0));
     float depth = smoothstep (0.0, z, inside);
     vec2 lp = px - GR[id].xy;

@@ -91,6 +91,15 @@ TEST (EdgeGrip, EveryStepCountsFromThePressWhileTheWindowFollows)
     EXPECT_EQ (w.grips[EdgeGrip::bottom].startHeight, 512);
 }
 
+TEST (EdgeGrip, EachPressStartsFromTheWindowAsItIsThen)
+{
+    Window w (1.0f);
+    w.drag (EdgeGrip::corner, { { 0.0f, 100.0f } });      // to 908.4375: the window becomes 908 by 612
+    w.drag (EdgeGrip::corner, { { 52.0f, 0.0f } });       // 908 + 52 against 612 x 908 / 612
+    EXPECT_EQ (w.widths, (std::vector<float> { 908.4375f, 960.0f }));
+    EXPECT_EQ (w.grips[EdgeGrip::corner].startHeight, 612);
+}
+
 TEST (EdgeGrip, NoDragBeforeAPress)
 {
     Window w (1.0f);

@@ -187,4 +187,23 @@ TEST (FreqScale, KeyOffShowsNoSeamsAndEveryDecadeLabelInFull)
     EXPECT_LE (full, 204);                                                     // 0.8 * 255
     EXPECT_NEAR (strongestLabelAlpha (half, 383, 429), full / 2, 3);
     EXPECT_EQ (strongestLabelAlpha (half, 165, 195), strongestLabelAlpha (img, 165, 195));   // "100" is far from both
+
+    // Key just turned off, the blend still at 0.5 on its way down: the seam
+    // labels fade with the blend, the decade labels are back in full at once.
+    f.scale.keyOn = false;
+    const juce::Image leaving = f.painted();
+    EXPECT_EQ (strongestLabelAlpha (leaving, 383, 429), full);
+    EXPECT_EQ (leaving.getPixelAt (361, 5).getAlpha(), 0);
+}
+
+// The seams show once smoothstep((keyBlend - 0.5) * 2) reaches 0.01: at a
+// blend of 0.529 it is 0.058^2 (3 - 0.116) = 0.0097, at 0.531 0.062^2 (3 - 0.124) = 0.0111.
+TEST (FreqScale, SeamsAppearAtOnePercentOfTheirFade)
+{
+    Fixture f;
+    f.scale.loPos = 0.5f;
+    f.ui.keyBlend = 0.529f;
+    EXPECT_EQ (f.painted().getPixelAt (361, 5).getAlpha(), 0);
+    f.ui.keyBlend = 0.531f;
+    EXPECT_EQ (f.painted().getPixelAt (361, 5).getAlpha(), 3);               // 0.0111 * 255 = 2.8
 }

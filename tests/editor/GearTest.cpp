@@ -61,6 +61,7 @@ TEST (Gear, RingAndEightTeeth)
         EXPECT_EQ (at (img, 4.76f, tooth + 22.5f), inkMid) << i;     // ring between teeth
         EXPECT_EQ (at (img, 7.6f, tooth), inkMid) << i;              // tooth
         EXPECT_EQ (at (img, 7.6f, tooth + 22.5f).getAlpha(), 0) << i; // gap between teeth
+        EXPECT_EQ (at (img, 7.6f, tooth + 15.0f).getAlpha(), 0) << i; // 1.97 beside the tooth's axis
     }
     EXPECT_EQ (at (img, 9.2f, 0.0f).getAlpha(), 0);        // teeth end at R
 }

@@ -140,4 +140,10 @@ TEST (MuteButton, PaintsDiscSpeakerWavesAndCross)
     EXPECT_TRUE (reddish (muted.getPixelAt (15, 10)));                      // the cross
     EXPECT_TRUE (reddish (muted.getPixelAt (11, 0)));                       // ring toward the accent
     EXPECT_EQ (muted.getPixelAt (16, 14), juce::Colour (0x80000000));      // no waves: the disc alone
+
+    // The waves fade out as the cross grows: all but gone at 0.998.
+    f.button.muteGlow = 0.998f;
+    const juce::Image fading = f.painted();
+    EXPECT_NEAR (fading.getPixelAt (16, 14).getAlpha(), 128, 1);             // 0.4998 * 255 = 127.4
+    EXPECT_TRUE (reddish (fading.getPixelAt (15, 10)));
 }

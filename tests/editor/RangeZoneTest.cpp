@@ -130,6 +130,7 @@ TEST (RangeZone, ASeamDragIsOneGestureHeldByTheGapAndTheAxisEnds)
     f.drag (800.0f);                                  // past the right edge
     f.up (800.0f);
     expectCalls (f.calls, { { 's', 1, 0 }, { 'd', 1, 0.52f }, { 'd', 1, 1.0f }, { 'e', 1, 0 } });
+    EXPECT_EQ (f.zone.hiPos, 1.0f);
     EXPECT_EQ (f.zone.loTarget, 0.4f);
 
     // A press away from the seams starts nothing, and its drag moves nothing.
@@ -226,6 +227,26 @@ TEST (RangeZone, WheelOverTheRangeMovesBothSeamsOrNothing)
     EXPECT_EQ (still.zone.lastWheel, -1e9);
 }
 
+// A host may leave the seams closer than the gap near an axis end (high at
+// 20 Hz, low at 20 kHz): a seam moved against the other still stays on the axis.
+TEST (RangeZone, SeamsStayOnTheAxisWhenTheOtherSitsAtItsEnd)
+{
+    Fixture f (0.0f, 0.05f);
+    f.down (21.66f);                                  // the low seam at 0
+    f.drag (361.0f);                                  // wants 0.05 - 0.12 = -0.07
+    f.up (361.0f);
+    f.wheel (5.0f, 5.0f);                             // over the low pane (xn < 0): wants -0.07 too
+    expectCalls (f.calls, { { 's', 0, 0 }, { 'd', 0, 0.0f }, { 'e', 0, 0 }, { 's', 0, 0 }, { 'd', 0, 0.0f }, { 'e', 0, 0 } });
+
+    Fixture g (0.97f, 1.0f);
+    g.down (700.34f);                                 // the high seam at 1
+    g.drag (361.0f);                                  // wants 0.97 + 0.12 = 1.09
+    g.up (361.0f);
+    g.wheel (715.0f, 5.0f);                           // over the high pane: wants 1.09 too
+    expectCalls (g.calls, { { 's', 1, 0 }, { 'd', 1, 1.0f }, { 'e', 1, 0 }, { 's', 1, 0 }, { 'd', 1, 1.0f }, { 'e', 1, 0 } });
+    EXPECT_EQ (g.zone.hiPos, 1.0f);
+}
+
 TEST (RangeZone, ResetAndWheelNeverNestInsideADrag)
 {
     Fixture f;
@@ -312,8 +333,9 @@ TEST (RangeZone, HintTexts)
     EXPECT_EQ (f.zone.hint ({ 361.0f, 100.0f }), scroll + "the tuned range" + tail);
     f.zone.hovered = 1;
     EXPECT_EQ (f.zone.hint ({ 361.0f, 100.0f }), "range: 20 hz to 20 khz: drag the seam to set where tuning starts or stops");
-    f.zone.hovered = -1;
     f.zone.loPos = 0.55f;                             // still easing toward 0.5
     f.zone.loTarget = 0.5f;
+    EXPECT_EQ (f.zone.hint ({ 361.0f, 100.0f }), "range: 632 hz to 20 khz: drag the seam to set where tuning starts or stops");
+    f.zone.hovered = -1;
     EXPECT_EQ (f.zone.hint ({ 361.0f, 100.0f }), scroll + "the low pane" + tail);
 }

@@ -243,6 +243,7 @@ TEST_F (ScaleRailWidget, PaintsNamesInTheirInkAndStemsUnderThem)
         EXPECT_EQ (alphaAt (0, 21) > 0, selected) << j;
         EXPECT_GT (alphaAt (0, 25), 0) << j;
         EXPECT_EQ (alphaAt (0, 26) > 0, selected) << j;
+        EXPECT_EQ (alphaAt (0, 28) > 200, selected) << j;   // the stem itself, over its glow
         EXPECT_EQ (alphaAt (0, 29) > 0, selected) << j;
         EXPECT_EQ (alphaAt (0, 30), 0) << j;
         EXPECT_EQ (alphaAt (-1, 24) > 0, selected) << j;

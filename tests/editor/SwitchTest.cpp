@@ -124,6 +124,7 @@ TEST_F (SwitchFixture, ToggleStartsTheThumbMoveAndThePulse)
     EXPECT_EQ (key.pulse, 1.0f);
     EXPECT_LT (key.thumbPos, 0.05f);           // the ease starts slowly
     EXPECT_NEAR (key.onGlow, 0.196f, 1e-3);    // 1 - exp(-0.016 / 0.0733333)
+    EXPECT_NEAR (key.lit, 0.234f, 1e-3);       // 1 - exp(-0.016 / 0.06)
 
     key.pulseStart = nowSeconds() - 0.15;
     key.moveStart = nowSeconds() - 0.25;
@@ -139,14 +140,24 @@ TEST_F (SwitchFixture, ThumbAndOnFillAreWhereTheStateSays)
     const float y = 9.0f;                      // track centre: (18 - 14.44) / 2 + 7.22
     key.snapToState();
     auto off = controltest::paintOnDark (key, scale);
-    EXPECT_TRUE (nearColour (controltest::pixelAt (off, scale, 7.22f, y), thumb, 2));      // thumb 1.672 .. 12.768
-    EXPECT_FALSE (nearColour (controltest::pixelAt (off, scale, 18.6f, y), thumb, 40));    // bare track
+    auto isThumb = [&] (const juce::Image& image, float x)
+    {
+        return nearColour (controltest::pixelAt (image, scale, x, y), thumb, 2);
+    };
+    // Off, the thumb spans 1.672 .. 12.768; on, 13.072 .. 24.168.
+    for (float x : { 2.0f, 7.0f, 12.4f })
+        EXPECT_TRUE (isThumb (off, x)) << x;
+    for (float x : { 1.3f, 13.2f, 18.6f })
+        EXPECT_FALSE (isThumb (off, x)) << x;
 
     ui.accent = juce::Colour (0xFFC9FFD9u);
     key.isOn = true;
     key.snapToState();
     auto on = controltest::paintOnDark (key, scale);
-    EXPECT_TRUE (nearColour (controltest::pixelAt (on, scale, 18.62f, y), thumb, 2));      // thumb 13.072 .. 24.168
+    for (float x : { 13.4f, 18.6f, 23.9f })
+        EXPECT_TRUE (isThumb (on, x)) << x;
+    for (float x : { 7.0f, 12.8f, 24.4f })
+        EXPECT_FALSE (isThumb (on, x)) << x;
     EXPECT_TRUE (nearColour (controltest::pixelAt (on, scale, 4.0f, y), ui.accent, 3));
 
     // Prism: the rainbow; 1.125 units in, 0.218 of the way from 0xFF8A5C to 0xFFD36B.
@@ -156,4 +167,17 @@ TEST_F (SwitchFixture, ThumbAndOnFillAreWhereTheStateSays)
     EXPECT_GE (left.getRed(), 250);
     EXPECT_NEAR (left.getGreen(), 154, 6);
     EXPECT_LT (left.getBlue(), 0x70);
+}
+
+TEST_F (SwitchFixture, NameIsLitWhenOnAndStartsAfterTheTrack)
+{
+    const float scale = 2.0f;
+    const juce::Rectangle<float> label (31.92f, 0.0f, (float) key.getWidth() - 31.92f, 18.0f);
+    key.snapToState();
+    const auto resting = controltest::paintOnDark (key, scale);
+    EXPECT_TRUE (nearColour (controltest::brightestIn (resting, scale, label), inkMid, 6));
+    EXPECT_GE (controltest::litColumns (resting, scale, { 26.0f, 0.0f, 40.0f, 18.0f }, 40).getStart(), 31.92f);
+
+    key.lit = 1.0f;
+    EXPECT_TRUE (nearColour (controltest::brightestIn (controltest::paintOnDark (key, scale), scale, label), ink, 6));
 }

@@ -188,11 +188,12 @@ TEST_F (KnobFixture, EndGesturesClosesAnOpenDragOrGlide)
     EXPECT_FALSE (knob.dragging);
     knob.mouseUp (mouseAt (knob, { 45.0f, 40.0f }));
     knob.mouseDoubleClick (mouseAt (knob, { 45.0f, 40.0f }, 2));
+    knob.mouseDoubleClick (mouseAt (knob, { 45.0f, 40.0f }, 2));   // a second glide replaces the first
     knob.endGestures();
     knob.endGestures();
     EXPECT_LE (knob.resetStart, 0.0);
     EXPECT_FLOAT_EQ (value(), 0.3f);
-    EXPECT_EQ (log.line(), "b e b e");
+    EXPECT_EQ (log.line(), "b e b e b e");
 }
 
 TEST_F (KnobFixture, HintFollowsTheKeyModeWhenThereIsAKeyHint)
@@ -302,4 +303,29 @@ TEST_F (KnobFixture, NumberSitsInTheDialAndTheNameBelowIt)
     ASSERT_FALSE (label.isEmpty());
     EXPECT_NEAR ((label.getStart() + label.getEnd()) * 0.5f, 45.5f, 1.0f);
     EXPECT_EQ (controltest::litColumns (image, scale, { 0.0f, 80.0f, 91.0f, 6.0f }, 120).getLength(), 0.0f);
+}
+
+TEST_F (KnobFixture, GlowBetweenTheTicksGrowsFrom50To90)
+{
+    // Half-way between two ticks the glow is all there is; its alpha byte is
+    // 50 at 0 and 90 at 1, so the light it adds there grows by 90 / 50 (a
+    // little more, as the renderer rounds the faint glow down in 8 bits).
+    ui.accent = juce::Colour (0xFF8FE9EEu);
+    const float scale = 4.0f;
+    int added[2] {};
+    for (int v = 0; v < 2; ++v)
+    {
+        heat->setValueNotifyingHost ((float) v);
+        const auto image = controltest::paintOnDark (knob, scale);
+        for (int gap = 0; gap < TickKnob::numTicks - 1; ++gap)
+            for (float r : { 29.5f, 30.5f, 31.5f, 32.5f, 33.5f })
+            {
+                const double a = (140.625 + 11.25 * gap) * juce::MathConstants<double>::pi / 180.0;
+                const auto px = controltest::pixelAt (image, scale, (float) (45.22 + r * std::cos (a)),
+                                                      (float) (45.22 + r * std::sin (a)));
+                added[v] += px.getGreen() - controltest::background.getGreen();
+            }
+    }
+    ASSERT_GT (added[0], 300) << added[1];
+    EXPECT_NEAR ((float) added[1] / (float) added[0], 1.8f, 0.3f) << added[0] << " " << added[1];
 }
