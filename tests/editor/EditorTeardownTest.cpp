@@ -31,15 +31,14 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
     EXPECT_EQ (first.updater.get(), second.updater.get());
     for (auto* e : { &first, &second })
         editortest::showOnDesktop (*e);
-    editortest::pumpMessages (150);
-    EXPECT_GT (first.tickCount, 2);
-    EXPECT_GT (second.tickCount, 2);
+    // Both windows' timers run.
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return first.tickCount > 4 && second.tickCount > 4; }));
 
     // A drag left open in one window does not outlive it.
     first.heatKnob.mouseDown (lumeth::test::mouseEventAt (first.heatKnob, { 45.0f, 45.0f }));
     editor.reset();
-    editortest::pumpMessages (50);
-    EXPECT_GT (second.tickCount, 5);
+    const int ticks = second.tickCount;
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return second.tickCount > ticks + 2; }));
 }
 
 TEST_F (EditorTest, NoPeerMeansNothingToSwitch)

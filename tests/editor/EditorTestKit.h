@@ -31,6 +31,16 @@ inline void pumpMessages (int ms)
             juce::Thread::sleep (1);
 }
 
+// Runs the message loop until the condition holds or 10 s have passed.
+template <typename Condition>
+bool pumpUntil (Condition done)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        pumpMessages (10);
+    return done();
+}
+
 // Puts a component in a window of its own. Without a window manager some of
 // JUCE's window queries fail; the framework ignores X errors only in
 // programs it starts itself, so the tests install the same ignoring handler.
