@@ -1,4 +1,5 @@
 #include "LumethProcessor.h"
+#include "LumethEditor.h"
 
 #include "PluginState.h"
 #include "TextNumber.h"
@@ -169,9 +170,7 @@ bool LumethProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* LumethProcessor::createEditor()
 {
-    // The plug-in's own window is not built yet: JUCE's generic editor shows
-    // every parameter in the meantime.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LumethEditor (*this);
 }
 
 void LumethProcessor::getStateInformation (juce::MemoryBlock& destData)

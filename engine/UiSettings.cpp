@@ -46,13 +46,14 @@ juce::PropertiesFile& uiSettings()
 
 float holdUiScale (double stored)
 {
-    const float v = std::isfinite (stored) ? (float) stored : 0.0f;
-    return juce::jlimit (minUiScale, maxUiScale, v);
+    // NaN fails every comparison, so it is tested first; infinities are held.
+    const double v = std::isnan (stored) ? 0.0 : stored;
+    return juce::jlimit (minUiScale, maxUiScale, (float) juce::jlimit (-1.0e6, 1.0e6, v));
 }
 
 void setUiScale (float scale)
 {
-    const float held = juce::jlimit (minUiScale, maxUiScale, std::isfinite (scale) ? scale : 0.0f);
+    const float held = holdUiScale ((double) scale);
     auto& file = uiSettings();
     file.setValue ("uiScale", (double) held);
     file.saveIfNeeded();

@@ -19,8 +19,8 @@ void setUiScale (float scale);
 // The stored window scale, held to 0.75..2; 1.3 when nothing is stored.
 float getUiScale();
 
-// The rule both readers of the scale apply: a value that is not a finite
-// number reads as 0, then everything is held to 0.75..2.
+// The rule every reader and writer of the scale applies: a value that is not
+// a number reads as 0, then everything (infinities too) is held to 0.75..2.
 float holdUiScale (double stored);
 
 } // namespace lumeth

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suites with AddressSanitizer + UndefinedBehaviorSanitizer and
-# with ThreadSanitizer, and runs them: the unit tests and the host sweep under
-# the first, the concurrency test under the second.
+# with ThreadSanitizer, and runs them: the unit, realtime and editor tests
+# under the first, the concurrency test under the second.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -11,10 +11,16 @@ run=()
 
 asan="$root/build-asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DLUMETH_SANITIZE=address;undefined"
-cmake --build "$asan" -j"$jobs" --target lumeth_tests lumeth_realtime_tests
+cmake --build "$asan" -j"$jobs" --target lumeth_tests lumeth_realtime_tests lumeth_editor_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "${run[@]}" ctest --test-dir "$asan" -L "unit|realtime" --output-on-failure -j"$jobs" --timeout 900
+# The editor tests open windows: the system's X11 and font libraries keep
+# caches that LeakSanitizer would report; they are suppressed by name.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS="suppressions=$root/tests/editor/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "${run[@]}" ctest --test-dir "$asan" -L editor --output-on-failure -j"$jobs" --timeout 900
 
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMETH_SANITIZE=thread

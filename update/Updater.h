@@ -1,31 +1,46 @@
 #pragma once
 
+#include "FeedRequest.h"
+#include "UpdateCache.h"
+#include "UpdateSettings.h"
+#include "UpdateStatus.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace lumeth::upd
 {
 
-// What the update check found.
-struct UpdateStatus
-{
-    bool done = false;      // a check has finished, whatever its outcome
-    bool newer = false;     // version is newer than the running one
-    juce::String version;
-    juce::String url;
-    juce::String notes;
-};
-
-// The update check shared by every open editor of the process.
-class Updater
+// The update check shared by every open editor of the process: a background
+// thread that waits, then answers from the 24-hour cache or fetches the
+// version feed once, and publishes what it found.
+class Updater : public juce::Thread
 {
 public:
-    ~Updater();
+    // Where the check looks and when; the defaults are the product's, and the
+    // product never runs anything else.
+    struct Config
+    {
+        juce::String feedUrl = versionFeedUrl;
+        juce::File cache = cacheFile();
+        int firstWaitMs = upd::firstWaitMs;
+        int connectTimeoutMs = upd::connectTimeoutMs;
+        std::function<juce::int64()> nowMs = juce::Time::currentTimeMillis; // ms since 1970 UTC
+    };
 
-    // The live instance, or a new one.
+    // Stops the thread: wakes its first wait, cancels a running request, then
+    // waits for it to end. The thread is never killed.
+    ~Updater() override;
+
+    // The live instance, or a new one with the product's configuration.
     static std::shared_ptr<Updater> shared();
+
+    // The same with another configuration for a new instance; a live instance
+    // is returned as it is.
+    static std::shared_ptr<Updater> shared (const Config& config);
 
     // Copy of the last result.
     UpdateStatus status() const;
@@ -34,10 +49,17 @@ public:
     int changeCount() const noexcept { return changes.load(); }
 
 private:
-    Updater() = default;
+    explicit Updater (Config config);
+
+    void run() override;
+    void publish (const juce::String& version, const juce::String& url, const juce::String& notes);
+    void markDone();
+
+    const Config config;
+    FeedRequest request;
 
     mutable juce::CriticalSection lock;
-    UpdateStatus published;
+    UpdateStatus published; // guarded by lock
     std::atomic<int> changes { 0 };
 };
 

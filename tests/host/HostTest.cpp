@@ -6,6 +6,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <functional>
 
 #ifndef LUMETH_VST3_BUNDLE
@@ -294,11 +297,35 @@ TEST_F (HostedLumeth, ImpulseComesOutDelayedByTheReportedLatency)
     processSilence (1);
 }
 
+// The host opens the plug-in's window through the wrapper: with no stored
+// scale it is 988 by 666 (scale 1.3).
+TEST_F (HostedLumeth, EditorOpensAtTheDefaultSize)
+{
+    ASSERT_NE (instance, nullptr) << loadError;
+    ASSERT_TRUE (instance->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+    ASSERT_NE (editor, nullptr);
+    pumpFor (100);
+    EXPECT_EQ (editor->getWidth(), 988);
+    EXPECT_EQ (editor->getHeight(), 666);
+    editor.reset();
+    pumpFor (50);
+}
+
 // The test body is the message thread: JUCE's VST3 hosting creates and talks
-// to the plug-in there.
+// to the plug-in there. The plug-in's per-user files go to a home of its own.
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    std::string home = "/tmp/lumeth-host-XXXXXX";
+    if (mkdtemp (home.data()) != nullptr)
+        setenv ("HOME", home.c_str(), 1);
+
     ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (juce::String (home)).deleteRecursively();
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 
 namespace
@@ -72,7 +74,10 @@ TEST_F (UiSettings, MissingFileReadsAsTheDefault)
 TEST_F (UiSettings, SettingHoldsTheRangeAndWritesAtOnce)
 {
     struct Row { float in, stored; };
-    const Row rows[] = { { 0.5f, 0.75f }, { 3.0f, 2.0f }, { 1.25f, 1.25f }, { 0.75f, 0.75f }, { 2.0f, 2.0f } };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = { { 0.5f, 0.75f }, { 3.0f, 2.0f }, { 1.25f, 1.25f }, { 0.75f, 0.75f }, { 2.0f, 2.0f },
+                         { std::numeric_limits<float>::quiet_NaN(), 0.75f }, { inf, 2.0f }, { 1.5f, 1.5f },
+                         { -inf, 0.75f } };
     for (const auto& r : rows)
     {
         lumeth::setUiScale (r.in);
@@ -85,7 +90,7 @@ TEST_F (UiSettings, StoredValuesAreHeldAndNonNumbersReadAsTheSmallestScale)
 {
     struct Row { const char* text; float expected; };
     const Row rows[] = { { "5", 2.0f }, { "0.1", 0.75f }, { "1.5", 1.5f }, { "abc", 0.75f },
-                         { "nan", 0.75f }, { "inf", 0.75f }, { "-inf", 0.75f }, { "", 0.75f } };
+                         { "nan", 0.75f }, { "inf", 2.0f }, { "-inf", 0.75f }, { "", 0.75f } };
     for (const auto& r : rows)
     {
         writeRaw (r.text);

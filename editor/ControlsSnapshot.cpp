@@ -1,0 +1,66 @@
+#include "ControlsSnapshot.h"
+
+#include <cstdio>
+
+namespace lumeth
+{
+
+int controlsSnapshotTick (float snapAtSeconds)
+{
+    // Far beyond any session (over 4 years of housekeeping ticks), and well
+    // inside int once 10 is added.
+    constexpr float longest = 2.0e9f;
+
+    const float scaled = 15.0f * snapAtSeconds;
+    if (! (scaled >= 0.0f && scaled <= longest))
+        return neverSnapshotTick;
+
+    return juce::roundToInt (scaled) + 10;
+}
+
+juce::File controlsSnapshotFile (const juce::String& snapPath)
+{
+    if (snapPath.isEmpty())
+        return {};
+
+    const auto picture = juce::File::getCurrentWorkingDirectory().getChildFile (snapPath);
+    const auto name = picture.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+    return picture.getSiblingFile ((dot >= 0 ? name.substring (0, dot) : name) + "-ui.png");
+}
+
+namespace
+{
+    bool renameOver (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+       #else
+        return from.moveFileTo (to);
+       #endif
+    }
+}
+
+bool writePngReplacing (const juce::Image& image, const juce::File& target)
+{
+    if (! image.isValid() || target == juce::File() || target.isDirectory())
+        return false;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk())
+            return false;
+
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (image, out))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return renameOver (temp.getFile(), target);
+}
+
+} // namespace lumeth

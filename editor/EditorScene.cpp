@@ -1,0 +1,49 @@
+#include "LumethEditor.h"
+
+#include "SceneBuilder.h"
+#include "ui/Clock.h"
+
+using namespace lumeth;
+
+void LumethEditor::buildScene (double now)
+{
+    SceneInput in;
+    in.keyBlend = uiState.keyBlend;
+    in.caseArea = caseArea;
+    for (int c = 0; c < 3; ++c)
+        in.tint[c] = tint[c];
+    for (int i = 0; i < track::count; ++i)
+        in.hover[i] = hoverTracks[i].value;
+    in.muteLo = muteAmount[0];
+    in.muteHi = muteAmount[1];
+    in.lo = rangeZone.loPos;
+    in.hi = rangeZone.hiPos;
+    in.toneSlab = toneSlab.getBounds();
+    in.knobs[0] = heatKnob.getBounds();
+    in.knobs[1] = densityKnob.getBounds();
+    in.knobs[2] = mixKnob.getBounds();
+    in.keySwitch = keySwitch.getBounds();
+    in.keys = keys.getBounds();
+    in.beadY = toneSlab.beadY;
+    in.rowsMoved = toneSlab.rowsMoved;
+    in.pickTime = toneSlab.pickTime;
+    in.clock = ui::nowSeconds();
+    in.rootNote = keys.rootNote;
+    in.keyMask = (std::uint16_t) keys.mask;
+    for (int i = 0; i < 12; ++i)
+    {
+        in.keyGlow[i] = keyGlow[i];
+        in.keyAppear[i] = keyAnim (i, now);
+        in.keyRank[i] = keyRank[i];
+    }
+    in.accent = uiState.accent;
+
+    const auto frame = buildSceneFrame (in, paneArea);
+    const juce::SpinLock::ScopedLockType hold (sceneLock);
+    sharedScene = frame;
+}
+
+void LumethEditor::layoutKeys()
+{
+    rankKeys (keySwitch.getBounds(), keys.getBounds(), keyRank);
+}

@@ -1,0 +1,174 @@
+#include "LumethEditor.h"
+
+#include "Diagnostics.h"
+#include "EditorLayout.h"
+#include "EditorTexts.h"
+#include "EnvReader.h"
+#include "UiSettings.h"
+#include "ui/Clock.h"
+#include "ui/Easing.h"
+
+using namespace lumeth;
+
+namespace
+{
+    juce::RangedAudioParameter* knobParameter (LumethProcessor& p, int index)
+    {
+        return p.parameters.getParameter (texts::knobs[index].id);
+    }
+}
+
+LumethEditor::LumethEditor (LumethProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      proc (p),
+      toneSlab (&uiState),
+      heatKnob (knobParameter (p, 0), texts::knobs[0].id, texts::knobs[0].hint, &uiState),
+      densityKnob (knobParameter (p, 1), texts::knobs[1].id, texts::knobs[1].hint, &uiState),
+      mixKnob (knobParameter (p, 2), texts::knobs[2].id, texts::knobs[2].hint, &uiState),
+      keySwitch (texts::switches[0].name, texts::switches[0].hint, &uiState),
+      customSwitch (texts::switches[1].name, texts::switches[1].hint, &uiState),
+      midiSwitch (texts::switches[2].name, texts::switches[2].hint, &uiState),
+      scaleRail (&uiState),
+      modePick (&uiState),
+      muteLow (0, &uiState),
+      muteHigh (1, &uiState),
+      freqScale (&uiState),
+      gear (&uiState),
+      settingsPanel (&uiState),
+      gripRight (*this, 0),
+      gripBottom (*this, 1),
+      gripCorner (*this, 2),
+      updater (upd::Updater::shared())
+{
+    toneSlab.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    freqScale.setInterceptsMouseClicks (false, false);
+    updateChip.setButtonText ("update");
+    updateChip.chipColour = juce::Colour (ui::toneAccentArgb[0]);
+    updateChip.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    gear.setName ("settings");
+    gear.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    logLine ("editor created");
+
+    heatKnob.keyHint = texts::knobs[0].keyHint;
+    densityKnob.keyHint = texts::knobs[1].keyHint;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &rangeZone, &freqScale, &scaleRail, &toneSlab,
+                                                             &heatKnob, &densityKnob, &mixKnob, &keySwitch,
+                                                             &customSwitch, &midiSwitch, &keys, &modePick,
+                                                             &muteLow, &muteHigh })
+        stage.addAndMakeVisible (c);
+    wireCallbacks();
+
+    stage.addChildComponent (updateChip);
+    stage.addAndMakeVisible (gear);
+    stage.addChildComponent (settingsPanel);
+    wireSettingsCallbacks();
+
+    for (auto* grip : { &gripRight, &gripBottom, &gripCorner })
+    {
+        stage.addAndMakeVisible (grip);
+        wireGrip (*grip);
+    }
+    updateChip.onClick = [this] { openUpdatePage(); };
+    stage.onPaint = [this] (juce::Graphics& g) { paintOverlay (g); };
+
+    stage.addMouseListener (this, true);
+    addAndMakeVisible (stage);
+    setOpaque (true);
+    setResizable (true, false);
+    const auto smallest = layout::sizeForScale (minUiScale), largest = layout::sizeForScale (maxUiScale);
+    setResizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    getConstrainer()->setFixedAspectRatio ((double) layout::designWidth / (double) layout::designHeight);
+
+    layoutReady = true;
+    // setResizeLimits may already have given the editor the size of the
+    // stored scale, and then setSize calls no resized: lay out by hand.
+    const auto sizeBefore = getBounds();
+    setScale (getUiScale());
+    if (getBounds() == sizeBefore)
+        resized();
+
+    if (isDemoMode())
+        applyDemoEnvironment();
+
+    syncFromParameters (true);
+    uiState.keyBlend = keyBlendAt (ui::nowSeconds());
+    snapWidgetsToState();
+
+    glContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    glContext.setRenderer (this);
+    glContext.setComponentPaintingEnabled (true);
+    glContext.setContinuousRepainting (true);
+
+    lastTime = ui::nowSeconds();
+    timerCallback();
+    startTimer (16);
+}
+
+LumethEditor::~LumethEditor()
+{
+    if (! isDemoMode())
+        setUiScale (windowScale);
+    endOpenGestures();
+    stage.removeMouseListener (this);
+    glContext.detach();
+}
+
+void LumethEditor::applyDemoEnvironment()
+{
+    const auto scale = readEnv ("LUMETH_SCALE");
+    if (scale.isNotEmpty())
+        setScale (holdUiScale (scale.getDoubleValue()));
+
+    if (readEnv ("LUMETH_SETTINGS") == "1")
+    {
+        settingsPanel.open();
+        gear.panelOpen = true;
+    }
+}
+
+void LumethEditor::snapWidgetsToState()
+{
+    for (int i = 0; i < 3; ++i)
+        toneSlab.selectGlow[i] = i == toneSlab.selected ? 1.0f : 0.0f;
+    toneSlab.repaint();
+
+    keySwitch.snapToState();
+    customSwitch.snapToState();
+    midiSwitch.snapToState();
+    scaleRail.snapToState();
+
+    modePick.snapToState();
+}
+
+// A drag or a glide still running when the window closes would leave its
+// change gesture open in the host for good.
+void LumethEditor::endOpenGestures()
+{
+    heatKnob.endGestures();
+    densityKnob.endGestures();
+    mixKnob.endGestures();
+    rangeZone.endGestures();
+}
+
+void LumethEditor::parentHierarchyChanged()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    if (peer->getCurrentRenderingEngine() != 0)
+        peer->setCurrentRenderingEngine (0);
+}
+
+void LumethEditor::Stage::paint (juce::Graphics& g)
+{
+    if (onPaint)
+        onPaint (g);
+}
+
+// The picture is drawn by the renderer that comes with the OpenGL passes; the
+// context is configured but not attached yet.
+void LumethEditor::newOpenGLContextCreated() {}
+void LumethEditor::renderOpenGL() {}
+void LumethEditor::openGLContextClosing() {}

@@ -1,0 +1,27 @@
+#include "ParamView.h"
+
+namespace lumeth
+{
+
+bool loggedStateDiffers (const ParamView& a, const ParamView& b)
+{
+    return a.tone != b.tone || a.root != b.root || a.scale != b.scale || a.key != b.key
+        || a.custom != b.custom || a.midi != b.midi || a.mask != b.mask || a.lo != b.lo
+        || a.hi != b.hi || a.move != b.move || a.mutelo != b.mutelo || a.mutehi != b.mutehi;
+}
+
+juce::String stateLogLine (const ParamView& v, float heat)
+{
+    auto line = juce::String::formatted ("state tone %d key %d custom %d midi %d root %d scale %d mask %03x lo %.0f hi %.0f",
+                                         (int) v.tone, v.key ? 1 : 0, v.custom ? 1 : 0, v.midi ? 1 : 0,
+                                         (int) v.root, (int) v.scale, (unsigned) v.mask, (double) v.lo, (double) v.hi);
+    line << (v.move ? " move" : " fit");
+    if (v.mutelo)
+        line << " mutelo";
+    if (v.mutehi)
+        line << " mutehi";
+    line << " heat " << juce::String (heat, 2);
+    return line;
+}
+
+} // namespace lumeth

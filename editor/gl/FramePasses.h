@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DisplayAnalysis.h"
+#include "GlassPacking.h"
+#include "RenderTargets.h"
+#include "ToneLook.h"
+#include "UniformCache.h"
+
+namespace lumeth::gl
+{
+
+// What every pass of one frame reads besides its own inputs.
+struct FrameValues
+{
+    PixelSize picture;        // W x H
+    float T = 0.0f;           // seconds since the context started
+    float heat = 0.0f;        // heat times mix
+    float density = 0.0f;
+    ToneLook tone;
+    float visibleRays = 8.0f; // NC
+    float level = 0.0f;       // LVL
+};
+
+// The plain picture before the first frame or without programs.
+void clearPicture (PixelSize picture) noexcept;
+
+// R, T, HEAT, DENS, TONE and LVL on the program in use.
+void setCommonUniforms (UniformCache&, GLuint program, int width, int height, const FrameValues&) noexcept;
+
+// Texture unit `unit` active, `texture` bound to it.
+void bindTexture (int unit, GLuint texture) noexcept;
+
+// The rays into `write`, fed back from `previous`.
+void drawScene (GLuint program, UniformCache&, const FrameValues&, const DisplayAnalysis&,
+                const RenderTarget& write, const RenderTarget& previous) noexcept;
+
+// Six halvings of the scene, then five doublings each adding its down level.
+void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache&,
+                const RenderTargets&, const RenderTarget& scene) noexcept;
+
+struct CompositeInputs
+{
+    const SceneFrame& frame;
+    const GlassUniforms& glass;
+    PixelRect casePx;
+    const RenderTarget& scene;
+    GLuint outputFramebuffer;
+    float fade;                // weight of the picture over the clear colour, 0..1
+};
+
+// The window picture into the output framebuffer (bound for reading too).
+void drawComposite (GLuint program, UniformCache&, const FrameValues&, const RenderTargets&,
+                    const CompositeInputs&) noexcept;
+
+} // namespace lumeth::gl

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "EnvReader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace lumeth;
+
+TEST (EnvReader, DemoIsOnForExactlyOne)
+{
+    struct Case { const char* text; bool on; };
+    const Case cases[] { { "1", true }, { "", false }, { "true", false }, { " 1", false },
+                         { "01", false }, { "1 ", false }, { "2", false }, { "0", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (demoFlag (c.text), c.on) << '"' << c.text << '"';
+}
+
+TEST (EnvReader, SnapAtReadsTheLeadingNumber)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* text; float seconds; };
+    const Case cases[] {
+        { "", 4.0f },           // absent
+        { "4", 4.0f }, { "2.5", 2.5f }, { ".5", 0.5f }, { "10s", 10.0f },
+        { "-1", -1.0f }, { "-0.25", -0.25f },
+        { "abc", 0.0f }, { "s4", 0.0f }, { "nan", 0.0f }, { "NaN", 0.0f },
+        { "inf", inf }, { "-inf", -inf }, { "1e999", inf },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSnapAt (c.text), c.seconds) << '"' << c.text << '"';
+}
+
+TEST (EnvReader, EmptyReadsAsUnset)
+{
+    ::setenv ("LUMETH_READER_PROBE", "", 1);
+    EXPECT_EQ (readEnv ("LUMETH_READER_PROBE"), juce::String());
+    ::setenv ("LUMETH_READER_PROBE", "x y", 1);
+    EXPECT_EQ (readEnv ("LUMETH_READER_PROBE"), juce::String ("x y"));
+    ::unsetenv ("LUMETH_READER_PROBE");
+    EXPECT_EQ (readEnv ("LUMETH_READER_PROBE"), juce::String());
+}

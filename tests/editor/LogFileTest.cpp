@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "LogFile.h"
+
+#include <regex>
+#include <set>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lumeth;
+
+namespace
+{
+    juce::String fileText (const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        return bytes.toString();
+    }
+
+    juce::File freshLog (const char* name)
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        f.deleteFile();
+        return f;
+    }
+}
+
+TEST (LogFile, LineFormat)
+{
+    struct Case { int h, m, s; juce::uint32 counter; const char* text; const char* line; };
+    const Case cases[] {
+        { 14, 5, 9, 48213, "editor created", "14:05:09 +48213ms  editor created\r\n" },
+        { 9, 0, 7, 148213, "x", "9:00:07 +48213ms  x\r\n" },               // hour without a leading zero, counter wraps
+        { 0, 59, 59, 100000, "", "0:59:59 +0ms  \r\n" },
+        { 23, 10, 0, 99999, "a\nb", "23:10:00 +99999ms  a\r\nb\r\n" },       // bare LF becomes CR LF
+        { 23, 10, 0, 5, "a\r\nb\n", "23:10:00 +5ms  a\r\nb\r\n\r\n" },       // CR LF kept as it is
+        { 1, 2, 3, 42, "h\xc3\xa9", "1:02:03 +42ms  h\xc3\xa9\r\n" },        // UTF-8
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Time t (2026, 0, 5, c.h, c.m, c.s, 0, true);
+        EXPECT_EQ (formatLogLine (juce::String::fromUTF8 (c.text), t, c.counter).toStdString(), std::string (c.line))
+            << c.line;
+    }
+}
+
+TEST (LogFile, LogLivesInTheTemporaryFolder)
+{
+    EXPECT_EQ (logFile().getFileName(), juce::String ("lumeth-gl.log"));
+    EXPECT_EQ (logFile().getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+}
+
+TEST (LogFile, AppendsAndNeverTruncates)
+{
+    const auto f = freshLog ("append.log");
+    ASSERT_TRUE (appendLogLine (f, "one\r\n"));
+    ASSERT_TRUE (appendLogLine (f, "two\r\n"));
+    EXPECT_EQ (fileText (f), juce::String ("one\r\ntwo\r\n"));
+}
+
+TEST (LogFile, LinesFromTwoThreadsStayWhole)
+{
+    const auto f = freshLog ("threads.log");
+    constexpr int perThread = 1500;
+    const juce::String padding = juce::String::repeatedString ("=", 200);
+
+    auto writer = [&] (char who)
+    {
+        for (int i = 0; i < perThread; ++i)
+            appendLogLine (f, formatLogLine (juce::String::charToString (who) + juce::String (i) + " " + padding,
+                                             juce::Time::getCurrentTime(), juce::Time::getMillisecondCounter()));
+    };
+    std::thread a (writer, 'a'), b (writer, 'b');
+    a.join();
+    b.join();
+
+    const std::regex whole ("[0-9]{1,2}:[0-5][0-9]:[0-5][0-9] \\+[0-9]{1,5}ms  ([ab][0-9]+) ={200}");
+    juce::StringArray lines;
+    lines.addTokens (fileText (f), "\n", "");
+    ASSERT_EQ (lines.size(), 2 * perThread + 1);   // the last "line" is what follows the final LF
+    EXPECT_TRUE (lines[lines.size() - 1].isEmpty());
+
+    std::set<std::string> seen;
+    for (int i = 0; i < lines.size() - 1; ++i)
+    {
+        ASSERT_TRUE (lines[i].endsWithChar ('\r')) << i;
+        const auto line = lines[i].dropLastCharacters (1).toStdString();
+        std::smatch m;
+        ASSERT_TRUE (std::regex_match (line, m, whole)) << line;
+        seen.insert (m[1].str());
+    }
+    EXPECT_EQ (seen.size(), (size_t) (2 * perThread));
+}
+
+TEST (LogFile, DoesNotFollowASymbolicLink)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto target = dir.getChildFile ("elsewhere.txt");
+    ASSERT_TRUE (target.replaceWithText ("keep"));
+    const auto link = freshLog ("linked.log");
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_FALSE (appendLogLine (link, "line\r\n"));
+    EXPECT_EQ (target.loadFileAsString(), juce::String ("keep"));
+    EXPECT_TRUE (link.isSymbolicLink());
+}
+
+TEST (LogFile, CreatedForItsOwnerOnly)
+{
+    const auto f = freshLog ("mode.log");
+    const auto oldMask = ::umask (0);
+    const bool written = appendLogLine (f, "line\r\n");
+    ::umask (oldMask);
+    ASSERT_TRUE (written);
+
+    struct stat st {};
+    ASSERT_EQ (::stat (f.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 07777, 0600u);
+}

@@ -1,0 +1,69 @@
+#include "UpdateCache.h"
+#include "UpdateTestSupport.h"
+#include "ui/UpdateChip.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumeth::upd;
+using namespace updtest;
+
+namespace
+{
+    // A JSON object naming a newer version, padded with spaces to size bytes.
+    std::string objectOfSize (size_t size)
+    {
+        auto body = feedJson ("2.1.0");
+        return body + std::string (size - body.size(), ' ');
+    }
+}
+
+TEST (UpdateFeed, ReplyTable)
+{
+    LocalFeed feed;
+    feed.serve ("/target", LocalFeed::reply (200, feedJson ("2.1.0")));
+
+    struct Case { const char* path; LocalFeed::Reply reply; bool published; };
+    const Case cases[] {
+        { "/object", LocalFeed::reply (200, feedJson ("2.1.0")), true },
+        { "/array", LocalFeed::reply (200, "[\"2.1.0\", \"https://x\"]"), false },
+        { "/string", LocalFeed::reply (200, "\"2.1.0\""), false },
+        { "/not-json", LocalFeed::reply (200, "<html>2.1.0</html>"), false },
+        { "/missing", LocalFeed::reply (404, feedJson ("2.1.0")), false },
+        { "/error", LocalFeed::reply (500, feedJson ("2.1.0")), false },
+        { "/moved", LocalFeed::reply (302, feedJson ("2.1.0"), "Location: " + feed.url ("/target").toStdString() + "\r\n"), false },
+        { "/cap", LocalFeed::reply (200, objectOfSize (65536)), true },
+        { "/over-cap", LocalFeed::reply (200, objectOfSize (65537)), false },
+        { "/hang", LocalFeed::hanging(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        feed.serve (c.path, c.reply);
+        cacheFile().deleteFile();
+        const int before = feed.requests (c.path);
+
+        const auto outcome = runCheck (localConfig (feed, c.path));
+        EXPECT_EQ (feed.requests (c.path) - before, 1) << c.path;
+        EXPECT_TRUE (outcome.status.done) << c.path;
+        EXPECT_EQ (outcome.changes, c.published ? 1 : 0) << c.path;
+        EXPECT_EQ (outcome.status.newer, c.published) << c.path;
+        EXPECT_EQ (outcome.status.version, c.published ? "2.1.0" : "") << c.path;
+        EXPECT_EQ (cacheFile().exists(), c.published) << c.path;
+    }
+    EXPECT_EQ (feed.requests ("/target"), 0); // the redirect was not followed
+}
+
+TEST (UpdateFeed, ANewerVersionShowsTheChip)
+{
+    LocalFeed feed;
+    feed.serve ("/feed", LocalFeed::reply (200, feedJson ("2.1.0", "https://x/get")));
+
+    auto updater = Updater::shared (localConfig (feed, "/feed"));
+    ASSERT_TRUE (finishes (*updater));
+
+    lumeth::ui::UpdateChip chip;
+    chip.showStatus (updater->status());
+    EXPECT_TRUE (chip.isVisible());
+    EXPECT_EQ (chip.getButtonText(), "update 2.1.0");
+    EXPECT_EQ (updater->status().url, "https://x/get");
+}

@@ -1,0 +1,148 @@
+#include "LocalFeed.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace
+{
+    constexpr int stepMs = 20;
+    constexpr int maxSteps = 60000 / stepMs; // no connection is held longer than a minute
+
+    // Waits one step for fd to become readable; true when it is.
+    bool readable (int fd)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        return poll (&p, 1, stepMs) > 0;
+    }
+
+    void sendAll (int fd, const std::string& data)
+    {
+        for (size_t sent = 0; sent < data.size();)
+        {
+            const auto n = ::send (fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += (size_t) n;
+        }
+    }
+}
+
+LocalFeed::LocalFeed()
+{
+    // The client must reach 127.0.0.1 directly, whatever proxy the machine sets.
+    for (const char* name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+        unsetenv (name);
+    setenv ("no_proxy", "127.0.0.1", 1);
+
+    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof (address);
+    if (listener < 0
+        || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
+        || ::listen (listener, 8) != 0
+        || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+        std::abort();
+    port = ntohs (address.sin_port);
+    worker = std::thread ([this] { loop(); });
+}
+
+LocalFeed::~LocalFeed()
+{
+    stop = true;
+    worker.join();
+    ::close (listener);
+}
+
+void LocalFeed::serve (const std::string& path, Reply reply)
+{
+    std::lock_guard<std::mutex> hold (lock);
+    replies[path] = std::move (reply);
+}
+
+juce::String LocalFeed::url (const std::string& path) const
+{
+    return "http://127.0.0.1:" + juce::String (port) + juce::String (path);
+}
+
+int LocalFeed::requests() const
+{
+    std::lock_guard<std::mutex> hold (lock);
+    return total;
+}
+
+int LocalFeed::requests (const std::string& path) const
+{
+    std::lock_guard<std::mutex> hold (lock);
+    const auto found = counts.find (path);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void LocalFeed::loop()
+{
+    while (! stop)
+    {
+        if (! readable (listener))
+            continue;
+        const int client = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        answer (client);
+        ::close (client);
+    }
+}
+
+void LocalFeed::answer (int client)
+{
+    std::string request;
+    char buffer[1024];
+    for (int step = 0; step < maxSteps && ! stop && request.find ("\r\n\r\n") == std::string::npos; ++step)
+    {
+        if (! readable (client))
+            continue;
+        const auto n = ::recv (client, buffer, sizeof (buffer), 0);
+        if (n <= 0 || request.size() > 16384)
+            return;
+        request.append (buffer, (size_t) n);
+    }
+
+    // "GET /path HTTP/1.1"
+    const auto start = request.find (' ') + 1;
+    const auto path = request.substr (start, request.find (' ', start) - start);
+
+    Reply reply { 404, "not found", {}, false };
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        ++total;
+        ++counts[path];
+        if (const auto found = replies.find (path); found != replies.end())
+            reply = found->second;
+    }
+
+    if (reply.hang)
+    {
+        // Until the client gives up or the server stops.
+        for (int step = 0; step < maxSteps && ! stop; ++step)
+            if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+                return;
+        return;
+    }
+
+    sendAll (client, "HTTP/1.1 " + std::to_string (reply.status) + " Reply\r\n"
+                     "Content-Type: application/json\r\n"
+                     "Content-Length: " + std::to_string (reply.body.size()) + "\r\n"
+                     "Connection: close\r\n" + reply.extraHeaders + "\r\n" + reply.body);
+
+    // Let the client read everything before the connection goes.
+    ::shutdown (client, SHUT_WR);
+    for (int step = 0; step < maxSteps && ! stop; ++step)
+        if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+            return;
+}

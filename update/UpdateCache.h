@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FeedAnswer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace lumeth::upd
+{
+
+// "update-check.json" in the per-user application-data folder, under
+// "Verent Audio"/"Lumeth". Builds the path only.
+juce::File cacheFile();
+
+// The cached answer, when the file holds a JSON object whose "t" is above 0
+// and lies at most 24 hours (exclusive) and at least 0 ms before nowMs.
+// Missing, oversized or unreadable files give nothing.
+std::optional<FeedAnswer> readCache (const juce::File& file, juce::int64 nowMs);
+
+// Replaces the file whole with {"t", "version", "url", "notes"} in that order
+// (written beside it, then moved over it), creating its folder if needed.
+// Failures are ignored.
+void writeCache (const juce::File& file, juce::int64 fetchedMs, const FeedAnswer& answer);
+
+} // namespace lumeth::upd

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace lumeth::upd
+{
+
+// The product's update check. The two addresses are the only ones the product
+// ever uses; both are https and nothing replaces them at run time.
+inline constexpr const char* versionFeedUrl = "https://verentaudio.com/lumeth/version.json";
+inline constexpr const char* productPageUrl = "https://verentaudio.com/lumeth";
+
+inline constexpr const char* runningVersion = "2.0.0";
+inline constexpr const char* updateThreadName = "Lumeth update check";
+
+inline constexpr int firstWaitMs = 4000;              // after start, before anything is read
+inline constexpr int stopWaitMs = 2000;               // the destructor's wait for the thread
+inline constexpr int connectTimeoutMs = 10000;        // also the stall limit of a running request
+inline constexpr long long cacheLifetimeMs = 86400000; // 24 hours
+inline constexpr std::size_t maxAnswerBytes = 65536;  // feed body and cache file alike
+
+} // namespace lumeth::upd
