@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "TestMouse.h"
+
 #include <cstdlib>
 
 // Synthetic input and painted pictures for the widget tests.
@@ -10,13 +12,7 @@ namespace controltest
 
 inline const juce::Colour background { 0xFF030304 };
 
-// A mouse event at p in c's coordinates, from the main mouse source.
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, p, now, clicks, false);
-}
+using lumeth::test::mouseAt;
 
 // The component's own paint on the dark stage colour, at the given scale.
 template <typename Widget>

@@ -1,5 +1,5 @@
 #include "EditorTestKit.h"
-#include "SyntheticMouse.h"
+#include "TestMouse.h"
 
 using editortest::EditorTest;
 using editortest::Events;

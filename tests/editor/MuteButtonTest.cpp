@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SyntheticMouse.h"
+#include "TestMouse.h"
 #include "ui/MuteButton.h"
 #include "ui/Palette.h"
 

@@ -2,21 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Small probes for widget tests: synthetic mouse events, a repaint counter and
+#include "TestMouse.h"
+
+// Small probes for widget tests: a repaint counter and
 // a look at what a widget painted.
 namespace widgetprobe
 {
 
-// A mouse event at p in c's own coordinates, from the main mouse source.
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return { source, p, juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
-}
+using lumeth::test::mouseAt;
 
 // Counts the component's repaint requests (JUCE hands every repaint of a
 // visible component to its cached image first).
