@@ -11,8 +11,6 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr int fullBandOrder = 11;
-
     // Truncates a double to int after holding it to lo..hi; a value that is
     // not a number gives lo (a broken sample rate never reaches an int cast).
     int heldToInt (double v, int lo, int hi) noexcept

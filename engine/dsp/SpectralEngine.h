@@ -31,9 +31,15 @@ public:
     using Complex = std::complex<float>;
     using Spectrum = std::vector<Complex>;
 
+    // The two engines' transform orders: 2048 and 8192 points.
+    static constexpr int fullBandOrder = 11;
+    static constexpr int lowBandOrder = 13;
+
     static constexpr int numBands = 64;
     static constexpr int fieldCurvePoints = 96;
     static constexpr int numRipples = 6;
+    // Pool ripples in a frame of the given density: round(3 D) + 3, 0..numRipples.
+    static int rippleCount (float density) noexcept;
 
     // Per-channel state; every engine holds exactly two, whatever the count.
     struct ChannelState

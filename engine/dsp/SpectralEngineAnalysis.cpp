@@ -279,6 +279,14 @@ void SpectralEngine::advanceFields (int m)
     spreadField.render (fieldTables.data(), coarse, spreadFieldBins, rendered);
 }
 
+int SpectralEngine::rippleCount (float density) noexcept
+{
+    // Three ripples at density 0, six at 1; held to the ripple arrays, so a
+    // density outside 0..1 handed to the engine directly stays inside them.
+    const float n = std::round (3.0f * density) + 3.0f;
+    return n >= (float) numRipples ? numRipples : n > 0.0f ? (int) n : 0;
+}
+
 LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 {
     std::fill (rippleSum.begin(), rippleSum.end(), 0.0f);
@@ -286,7 +294,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
         return;
 
     const auto& f = frame;
-    const int count = (int) std::round (3.0f * f.D) + 3;
+    const int count = rippleCount (f.D);
     const float width = (1.0f - f.D) * 0.012f + 0.011f;
 
     for (int i = 0; i < count; ++i)

@@ -42,7 +42,11 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
     if (channels[0].inputFrame.size() != (size_t) fftSize)
         return;
 
-    const int m = std::max (0, std::min (numChannels, callChannels));
+    // A call without channels has nothing to analyse: a frame over no
+    // channels would divide by zero in its levels.
+    const int m = std::min (numChannels, callChannels);
+    if (m <= 0)
+        return;
     int done = 0;
 
     while (done < numSamples)
