@@ -263,7 +263,9 @@ public:
     void feedTracker (int channel, float maxPeakMagnitude, float binHz, float lowKeyFade);
 
     // Per channel: tone laws, shimmer, envelope limit (SpectralEngineToneLaws.cpp,
-    // SpectralEngineShimmer.cpp).
+    // SpectralEngineShimmer.cpp). shapeSpectrum runs the five in a frame's
+    // order: tone law, shimmer, envelope limit, prism tilt, harmony.
+    void shapeSpectrum (int channel);
     void applyToneLaw (int channel);
     void runShimmer (int channel);
     void limitEnvelope (int channel);

@@ -132,11 +132,7 @@ void SpectralEngine::synthesiseChannel (int c)
     advanceSynthesisPhases (c);
     placeBins (c);
     computeKeyReference (c);
-    applyToneLaw (c);
-    runShimmer (c);
-    limitEnvelope (c);
-    applyPrismTilt (c);
-    addHarmony (c);
+    shapeSpectrum (c);
     measureOutputEnergy (c);
 }
 

@@ -165,6 +165,18 @@ namespace
 }
 
 //==============================================================================
+// The limit comes after everything that adds energy from the input (tone law,
+// shimmer) and before what may stand above the input's envelope (the prism
+// tilt's brightening, the harmony voices).
+void SpectralEngine::shapeSpectrum (int c)
+{
+    applyToneLaw (c);
+    runShimmer (c);
+    limitEnvelope (c);
+    applyPrismTilt (c);
+    addHarmony (c);
+}
+
 void SpectralEngine::applyToneLaw (int c)
 {
     switch (toneFromIndex (frame.tone))

@@ -31,22 +31,15 @@ struct KeyFitBench
             clear (c);
     }
 
-    // The frame's quantities as the frame start computes them, for the
-    // engine's tone and the given harmony levels.
+    // The frame's quantities as the frame start computes them for the
+    // engine's tone, with the given harmony levels in place of its own.
     void setFrame (float thirdLevel, float fifthLevel)
     {
+        engine.computeFrameContext (2);
         auto& f = engine.frame;
-        f.dt = (float) engine.hopSize / (float) engine.sampleRate;
-        f.binHz = engine.sampleRate / (double) engine.fftSize;
-        const int tone = engine.current.tone;
-        f.tone = tone;
-        f.glideCoefficient = tone == haze ? 1.0f - std::exp (-f.dt / 0.12f)
-                             : tone == prism ? 1.0f - std::exp (-f.dt / 0.025f) : 1.0f;
-        f.pitchSmoothing = 1.0f - std::exp (-4.0f * f.dt);
         f.thirdLevel = thirdLevel;
         f.fifthLevel = fifthLevel;
         f.harmonyOn = std::max (thirdLevel, fifthLevel) > 0.0f;
-        f.keyOn = engine.keyFade > 0.0f;
     }
 
     // The key in force, with the fit mapping of an empty chroma (every run of

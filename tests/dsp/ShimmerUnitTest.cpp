@@ -182,6 +182,8 @@ TEST (ShimmerUnit, SeedsLandOnlyInsideTheBuffer)
         { 11, 400, false, 0.0f, { 800 } },            // the twelfth (1200) lies beyond binLimit
         { 11, 511, false, 0.0f, { 1022 } },           // the last bin that seeds
         { 11, 512, false, 0.0f, {} },                 // above the seeding range
+        { 11, 600, true, -250.0f, {} },               // above it, though fitted down to 350 (octave 700)
+        { 11, 511, true, -250.0f, { 522, 783 } },     // the last seeding bin, fitted down to 261
         { 13, 56, false, 0.0f, { 112, 168 } },        // 48 kHz low band: binLimit 171
         { 13, 57, false, 0.0f, { 114 } },             // the twelfth at 171 is out
         { 13, 100, false, 0.0f, {} },                 // the octave at 200 is out

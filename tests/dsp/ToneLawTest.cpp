@@ -178,14 +178,24 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
             }
             const auto before = e.outSpectrum[0];
 
-            e.runShimmer (0);
-            e.limitEnvelope (0);
+            // The whole shaping in the engine's order: what the tone law and
+            // the shimmer add is limited; prism's tilt brightens after the
+            // limit, by exp(depth max(lambda - 0.5, 0)).
+            e.shapeSpectrum (0);
 
+            const float tiltDepth = t.tone == prism ? (0.3f * 1.0f + 0.2f * 1.0f) * 2.8f : 0.0f;
             for (int k = 1; k < e.binLimit; ++k)
             {
-                const float ceiling = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const float tilt = std::exp (tiltDepth * std::max (e.logPosition[(size_t) k] - 0.5f, 0.0f));
+                const float limit = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const float ceiling = limit * tilt;
                 const Complex s = e.outSpectrum[0][(size_t) k];
-                ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-5f)) << "frame " << frameIndex << " bin " << k;
+                ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-4f)) << "frame " << frameIndex << " bin " << k;
+                // Prism's dispersion keeps magnitudes and its shimmer stays
+                // under 1.2 references, so a bin far over the limit lands on
+                // it and is then tilted.
+                if (t.tone == prism && std::abs (before[(size_t) k]) > 3.0f * limit)
+                    ASSERT_NEAR (std::abs (s), ceiling, ceiling * 1e-4f) << "frame " << frameIndex << " bin " << k;
                 ASSERT_GE (ch.envelope[(size_t) k], reference[(size_t) k]);
             }
 
@@ -215,8 +225,9 @@ TEST (ToneLaw, HarmonyJoinsAfterTheLimit)
     std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex {});
     e.channels[0].harmonySpectrum[400] = { 0.0f, 3.0f };
 
-    e.limitEnvelope (0);
-    e.addHarmony (0);
+    // Over silence the envelope's ceiling is 1e-7: the harmony passes whole
+    // only if the engine adds it after the limit.
+    e.shapeSpectrum (0);
     EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
 
     e.frame.harmonyOn = false;
