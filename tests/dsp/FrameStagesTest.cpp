@@ -413,3 +413,52 @@ TEST (OutputLevelMatch, WetGainIsHeldWithinTwelveDecibels)
         EXPECT_NEAR (e.wetGain, wetLevel < 1.0f ? 4.0f : 0.25f, 1e-4f);
     }
 }
+
+TEST (OutputLevelMatch, OneFrameStepsBothGainsByTheEnginesFactorsWithinTheirClamps)
+{
+    // From gains of 1 and empty smoothers, one output stage of a mono engine
+    // at heat 1, mix 1 and no onset. The wet match sqrt(Ein / Eout) is held to
+    // 0.25..4 and smoothed by 0.3 (low band 0.76); the energies are smoothed
+    // by 0.12 (0.4) and the output gain sqrt(inSmooth / outSmooth), held to
+    // 0.5..2.5, by 0.2 (0.59).
+    const struct { int order; float inOverOut, wetGain; float energyIn, energyOut, smoothing, outputGain; } cases[] {
+        { 11, 4.0f, 1.3f, 2.25f, 1.0f, 0.12f, 1.1f },         // match 2, output gain target 1.5
+        { 11, 100.0f, 1.9f, 16.0f, 1.0f, 0.12f, 1.3f },       // 10 held to 4; 4 held to 2.5
+        { 11, 0.01f, 0.775f, 0.04f, 1.0f, 0.12f, 0.9f },      // 0.1 held to 0.25; 0.2 held to 0.5
+        { 13, 4.0f, 1.76f, 2.25f, 1.0f, 0.4f, 1.295f },
+        { 13, 100.0f, 3.28f, 16.0f, 1.0f, 0.4f, 1.885f },
+        { 13, 0.01f, 0.43f, 0.04f, 1.0f, 0.4f, 0.705f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "order " << c.order << " ratio " << c.inOverOut << " / " << c.energyIn);
+        PreparedEngine p (c.order, 48000.0, 1);
+        auto& e = p.engine;
+        e.current.heat = 1.0f;
+        e.current.mix = 1.0f;
+        e.keyFade = 0.0f;
+        e.computeFrameContext (1);
+        // The wet match: Ein is P outside the crossover (Pu in the low band,
+        // which always weighs by it).
+        e.frame.weightedByCrossover = e.isLowBand;
+        e.frame.P = e.frame.Pu = c.inOverOut;
+        e.frame.outputEnergy = 1.0f;
+
+        // The output gain: the input energy of every recent hop, and the
+        // next hop's samples (moved to the front by the stage) with the
+        // given total energy. The spectra are zero, so the mix adds nothing.
+        e.inputEnergyRing.fill (c.energyIn);
+        auto& acc = e.channels[0].outputAccumulator;
+        std::fill (acc.begin(), acc.end(), 0.0f);
+        const float sample = std::sqrt (c.energyOut / (float) e.hopSize);
+        std::fill (acc.begin() + e.hopSize, acc.begin() + 2 * e.hopSize, sample);
+
+        e.outputStage (1);
+
+        EXPECT_NEAR (e.wetGain, c.wetGain, 1e-5f);
+        EXPECT_NEAR (e.inputEnergySmooth, c.smoothing * c.energyIn, 1e-5f * c.energyIn);
+        EXPECT_NEAR (e.outputEnergySmooth, c.smoothing * c.energyOut, 1e-4f * c.energyOut);
+        EXPECT_NEAR (e.outputGain, c.outputGain, 1e-4f);
+    }
+}

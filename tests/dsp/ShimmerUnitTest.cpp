@@ -284,3 +284,39 @@ TEST (ShimmerUnit, AddBackTurnsWithTheBinsDetuneAndKeepsTheBuffer)
     EXPECT_FLOAT_EQ (magnitude[40], std::exp (-1.0f));
     EXPECT_FLOAT_EQ (magnitude[10], 2.0f * std::exp (-1.0f));
 }
+
+TEST (ShimmerUnit, SeedWeightsFollowTheFieldsBelowTheirClamps)
+{
+    // Heat 0.7 (L = 0.2592593), density 0.5, a partial of magnitude 1 at bin
+    // 150 (3515.6 Hz, lambda = 0.7384557, low fade 1), with fields inside
+    // their clamps. Octave at 300 and twelfth at 450 get weight times gain:
+    //   haze:  ((0.6 - 0.45) / 0.4)^2 H (0.7 lambda + 0.3)        = 0.08041546
+    //   prism: (0.6 (2 (0.3 - 0.1))^2 + 0.4) (0.5 H + 0.5)         = 0.4216
+    //   pool, ripple crest 1.55: (0.3 / 0.6) H (0.75 D + 0.25)     = 0.21875
+    //   pool, texture slope 0.8 (v = 0.6): v^2 H (0.75 D + 0.25)   = 0.1575
+    const struct { const char* name; int tone; float seed, ripple, slope; float octave, twelfth; } cases[] {
+        { "haze", haze, 0.6f, 0.0f, 0.0f, 0.03335752f, 0.01697660f },
+        { "prism", prism, 0.3f, 0.0f, 0.0f, 0.08132196f, 0.04044237f },
+        { "pool crest", pool, 0.0f, 1.55f, 0.0f, 0.1203125f, 0.065625f },
+        { "pool slope", pool, 0.0f, 0.0f, 0.8f, 0.086625f, 0.04725f },
+    };
+    constexpr int bin = 150;
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (t.name);
+        ShimmerFixture f (11, t.tone, 0.7f);
+        f.partial (bin, 1.0f);
+        std::fill (f.e.rippleSum.begin(), f.e.rippleSum.end(), 0.0f);
+        f.e.seedFieldBins[0][bin] = t.seed;
+        f.e.rippleSum[bin] = t.ripple;
+        // The slope is s |texture[i+1] - texture[i-1]| / (lambda[i+1] - lambda[i-1]),
+        // s = 1 / (14 x 2.65^1.5) = 0.01655782.
+        const float span = f.e.logPosition[bin + 1] - f.e.logPosition[bin - 1];
+        f.ch.texture[bin + 1] = t.slope / 0.01655782f * span;
+
+        f.run();
+        EXPECT_NEAR (f.magnitudeAt (2 * bin), t.octave, 2e-5f * t.octave);
+        EXPECT_NEAR (f.magnitudeAt (3 * bin), t.twelfth, 2e-5f * t.twelfth);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lumeth::dsp;
@@ -287,4 +288,93 @@ TEST (ToneLaw, MonoHasNoSpreadAndKeepsTheFirstChannelsDispersion)
     const auto before = mono.engine.outSpectrum;
     mono.engine.spreadStereo();
     EXPECT_EQ (mono.engine.outSpectrum, before);
+}
+
+TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
+{
+    // theta = (clamp(g lowFade, -0.75, 0.75) + 1) pi / 4; left sqrt 2 cos theta,
+    // right sqrt 2 sin theta. Heat 0.7 (L = 0.2592593), lfoPhase2 = 0.7.
+    constexpr float H = 0.7f, L = 0.2592593f, lfo2 = 0.7f;
+    const struct { const char* name; int tone; int bin; float field; } cases[] {
+        { "haze, field up", haze, 300, 1.2f },
+        { "haze, field down", haze, 40, -0.8f },
+        { "prism", prism, 300, 0.0f },
+        { "prism", prism, 700, 0.0f },
+        { "pool, field up", pool, 500, 2.0f },
+        { "pool, field down", pool, 120, -1.5f },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << t.name << " bin " << t.bin);
+        PreparedEngine p (11, 48000.0, 2);
+        auto& e = p.engine;
+        setFrame (e, H, 0.5f, t.tone, 2);
+        e.lfoPhase2 = lfo2;
+        std::fill (e.spreadFieldBins.begin(), e.spreadFieldBins.end(), t.field);
+        for (auto& s : e.outSpectrum)
+            std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
+
+        e.spreadStereo();
+
+        const double lambda = e.logPosition[(size_t) t.bin];
+        double g = 0.0;
+        switch (t.tone)
+        {
+            case haze:  g = 0.3 * (H + L) * t.field * (0.7 * lambda + 0.3); break;
+            case prism: g = 0.35 * (L + H) * std::pow (lambda, 1.2) * std::sin (2.0 * M_PI * (2.0 * lambda + lfo2)); break;
+            default:    g = (0.12 * H + 0.08 * L) * t.field; break;
+        }
+        g *= e.lowFade[(size_t) t.bin];
+        ASSERT_GT (std::abs (g), 0.05) << "a case that pans";
+        const double theta = (std::clamp (g, -0.75, 0.75) + 1.0) * M_PI / 4.0;
+        EXPECT_NEAR (e.outSpectrum[0][(size_t) t.bin].real(), std::sqrt (2.0) * std::cos (theta), 1e-4);
+        EXPECT_NEAR (e.outSpectrum[1][(size_t) t.bin].real(), std::sqrt (2.0) * std::sin (theta), 1e-4);
+    }
+}
+
+TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
+{
+    // Flat spectra of 1 at heat 0.7 (L = 0.2592593), density 0.4,
+    // lfoPhase1 = 0.2; pool's ripples are 1 everywhere but 3 at bin 300.
+    // pool:  exp(fade (0.35 (L + H) (1 - 0.6 D) sin(2 pi (1.3 lambda - 0.2)) (0.7 lambda + 0.3) - 0.85 H lambda))
+    //        x exp(fade (0.45 L + 0.55 H) (0.75 D + 0.25) (ripple - mean))
+    // prism: exp((0.3 H + 0.2 L) 2.8 max(lambda - 0.5, 0)), after the dispersion's unit rotation
+    constexpr double H = 0.7, L = 0.2592593, D = 0.4, lfo1 = 0.2;
+    const struct { int tone; int bin; } cases[] {
+        { pool, 20 }, { pool, 100 }, { pool, 300 }, { pool, 301 }, { pool, 800 },
+        { prism, 20 }, { prism, 30 }, { prism, 100 }, { prism, 800 },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "tone " << t.tone << " bin " << t.bin);
+        PreparedEngine p (11, 48000.0, 1);
+        auto& e = p.engine;
+        setFrame (e, (float) H, (float) D, t.tone, 1);
+        e.lfoPhase1 = (float) lfo1;
+        std::fill (e.rippleSum.begin(), e.rippleSum.end(), 1.0f);
+        e.rippleSum[300] = 3.0f;
+        std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex { 1.0f, 0.0f });
+
+        e.applyToneLaw (0);
+        e.applyPrismTilt (0);
+
+        const double lambda = e.logPosition[(size_t) t.bin];
+        const double fade = e.lowFade[(size_t) t.bin];
+        double expected = 0.0;
+        if (t.tone == pool)
+        {
+            const double mean = 1.0 + 2.0 / 1023.0;
+            const double wave = 0.35 * (L + H) * (1.0 - 0.6 * D) * std::sin (2.0 * M_PI * (1.3 * lambda - lfo1)) * (0.7 * lambda + 0.3)
+                              - 0.85 * H * lambda;
+            const double ripple = (0.45 * L + 0.55 * H) * (0.75 * D + 0.25) * (e.rippleSum[(size_t) t.bin] - mean);
+            expected = std::exp (fade * wave) * std::exp (fade * ripple);
+        }
+        else
+        {
+            expected = std::exp ((0.3 * H + 0.2 * L) * 2.8 * std::max (lambda - 0.5, 0.0));
+        }
+        EXPECT_NEAR (std::abs (e.outSpectrum[0][(size_t) t.bin]), expected, 2e-4 * expected);
+    }
 }
