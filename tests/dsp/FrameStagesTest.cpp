@@ -101,7 +101,9 @@ TEST (FrameSmoothing, KeyFadeRisesAndSnapsAtBothEnds)
         feedHop (e, silence, 1);
         ++frames;
         if (e.keyFade < 1.0f)
+        {
             ASSERT_LE (e.keyFade, 0.9999f);
+        }
     }
     EXPECT_EQ (frames, 33);
 
@@ -112,7 +114,9 @@ TEST (FrameSmoothing, KeyFadeRisesAndSnapsAtBothEnds)
         feedHop (e, silence, 1);
         ++frames;
         if (e.keyFade > 0.0f)
+        {
             ASSERT_GE (e.keyFade, 0.0001f);
+        }
     }
     EXPECT_EQ (frames, 33);
 }
@@ -352,7 +356,9 @@ TEST (OutputWetAmount, HeatKeyAndMixSetTheWetPart)
         EXPECT_FLOAT_EQ (e.frame.wetProminent, c.V);
         EXPECT_FLOAT_EQ (e.frame.wetOther, c.V);
         if (c.V == 0.0f)
+        {
             EXPECT_EQ (e.outputGain, 1.0f);
+        }
     }
 }
 

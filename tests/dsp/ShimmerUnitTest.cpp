@@ -109,7 +109,9 @@ TEST (ShimmerUnit, SustainedPartialSeedsItsOctaveAndTwelfthAndClimbs)
         f.run();
         EXPECT_NEAR (f.magnitudeAt (800), t.feedback * t.feedback * level * t.octave * rho * rho, 1e-6f);
         if (t.feedback > 0.0f)
+        {
             EXPECT_EQ (f.ch.shimmerFrequency[800], 800.0f);
+        }
 
         // Nothing lands outside the bins below binLimit.
         for (int i = 0; i < 4; ++i)

@@ -124,7 +124,9 @@ TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
 
         EXPECT_NEAR (out[0][at0 + n], 1.0f, 1e-5f);
         if (c.channels == 2)
+        {
             EXPECT_NEAR (out[1][at1 + n], -0.5f, 1e-5f);
+        }
 
         // Everything else is the input delayed by one frame: zeros in the
         // full band, the rest of the pulse in the low band.
@@ -137,7 +139,9 @@ TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
         }
         EXPECT_EQ (p.engine.outputGain, 1.0f);
         if (p.engine.isLowBand)
+        {
             EXPECT_EQ (p.tracker.lowKeyFade, 1.0f);
+        }
     }
 }
 

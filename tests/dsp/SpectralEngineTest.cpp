@@ -364,10 +364,14 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                     const auto i = (size_t) (t - e.fftSize);
                     ASSERT_NEAR (out[0][(size_t) t], in[0][i], 1e-5f) << t;
                     if (count.held == 2)
+                    {
                         ASSERT_NEAR (out[1][(size_t) t], in[1][i], 1e-5f) << t;
+                    }
                 }
                 if (count.held == 1)
+                {
                     EXPECT_EQ (out[1], in[1]);
+                }
             }
 }
 
@@ -391,7 +395,9 @@ TEST (SpectralEngine, AnalysisBands)
         EXPECT_EQ (p.engine.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
         EXPECT_EQ (p.engine.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
         if (! std::isnan (c.tilt))
+        {
             EXPECT_NEAR (p.engine.bandTilt[b], c.tilt, 1e-4f) << c.band;
+        }
     }
 
     // Tilts rise by 3 dB per octave: 64 bands span log2(633.33) octaves.
@@ -440,15 +446,25 @@ TEST (SpectralEngine, PerBinTables)
                 const auto uk = (size_t) k;
                 const float f = binHz (e, k);
                 if (f <= 599.0f)
+                {
                     ASSERT_EQ (e.crossover[uk], 1.0f) << f;
+                }
                 if (f >= 610.0f)
+                {
                     ASSERT_EQ (e.crossover[uk], 0.0f) << f;
+                }
                 if (f <= 90.0f)
+                {
                     ASSERT_EQ (e.lowFade[uk], 0.0f) << f;
+                }
                 if (f >= 220.0f)
+                {
                     ASSERT_EQ (e.lowFade[uk], 1.0f) << f;
+                }
                 if (f <= 30.0f)
+                {
                     ASSERT_EQ (e.logPosition[uk], 0.0f) << f;
+                }
                 ASSERT_NEAR (e.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
                 ASSERT_NEAR (e.logPositionPow[uk], std::pow (e.logPosition[uk], 1.2f), 1e-6f);
                 if (f > 599.0f && f < 610.0f)

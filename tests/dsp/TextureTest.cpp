@@ -356,7 +356,9 @@ TEST (TextureResynthesis, PlacementStaysInsideTheSplatBounds)
                 // The max-hold takes the same share of the bin's magnitude.
                 ASSERT_NEAR (e.keyMagnitude[(size_t) k], 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
                 if (expected[(size_t) k] > 0.0f)
+                {
                     ASSERT_FLOAT_EQ (e.keyFrequency[(size_t) k], (float) t.bin + 0.1f + t.shift);
+                }
             }
         }
     }

@@ -196,7 +196,9 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
                 // under 1.2 references, so a bin far over the limit lands on
                 // it and is then tilted.
                 if (t.tone == prism && std::abs (before[(size_t) k]) > 3.0f * limit)
+                {
                     ASSERT_NEAR (std::abs (s), ceiling, ceiling * 1e-4f) << "frame " << frameIndex << " bin " << k;
+                }
                 ASSERT_GE (ch.envelope[(size_t) k], reference[(size_t) k]);
             }
 

@@ -157,7 +157,9 @@ TEST (CoreChunks, ABlockOf1300RunsAs512And512And276)
                 ASSERT_NE (whole.keyActive, keyFirst);
                 EXPECT_EQ (whole.fullBand.hopCounter, 276) << "key first " << keyFirst;
                 if (! keyFirst)
+                {
                     EXPECT_EQ (whole.lowBand.hopCounter, 788);
+                }
             }
             for (int len : { 512, 512, 276 })
             {
