@@ -1,5 +1,6 @@
 #include "KeyFitPeakFitter.h"
 
+#include "DspConstants.h"
 #include "FastMath.h"
 #include "KeyFitNotes.h"
 #include "Tone.h"
@@ -14,7 +15,6 @@ namespace
 {
     // While the low band runs it fits the notes below the crossover; the
     // full band leaves them to it.
-    constexpr float crossoverTopHz = 610.0f;
 
     // The low band hands its notes up to here to the full band.
     constexpr float handOverBelowHz = 701.5f;
@@ -121,7 +121,7 @@ void KeyPeakFitter::fitToKey (int k)
         if (lowBandActive && takeOverLowNote (k, f, s))
             return;
         if (numFundamentals < maxFundamentals && eligible && s > 0.08f * A
-            && (! lowBandActive || f >= crossoverTopHz))
+            && (! lowBandActive || f >= crossoverHighHz))
             fundamentals[(size_t) numFundamentals++] = k;
     }
 

@@ -1,6 +1,7 @@
 #include "SpectralEngine.h"
 
 #include "BinHelpers.h"
+#include "DspConstants.h"
 #include "KeyTracker.h"
 
 #include <algorithm>
@@ -178,7 +179,7 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     for (int k = 0; k < numBins; ++k)
     {
         const float f = (float) sampleRate * (float) k / (float) fftSize;
-        crossover[(size_t) k] = 1.0f - smoothstep ((f - 599.0f) / 11.0f);
+        crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
 
     // Peak bookkeeping; room for a peak at every bin, so frames never allocate.
@@ -251,7 +252,7 @@ void SpectralEngine::computeWindow()
     // one hop apart overlap to a constant.
     window.resize ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) fftSize);
+        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * twoPi / (float) fftSize);
 }
 
 void SpectralEngine::computeBands()
@@ -259,12 +260,12 @@ void SpectralEngine::computeBands()
     // 64 log-spaced bands from 30 Hz to 19 kHz; the tilt of 3 dB per octave
     // around 1 kHz makes a spectrum falling at that slope read flat.
     const double binHz = sampleRate / (double) fftSize;
-    const double ratio = 19000.0 / 30.0;
+    const double ratio = axisHighHz / axisLowHz;
 
     for (int b = 0; b < numBands; ++b)
     {
-        const double fLo = 30.0 * std::pow (ratio, (double) b / 64.0);
-        const double fHi = 30.0 * std::pow (ratio, (double) (b + 1) / 64.0);
+        const double fLo = axisLowHz * std::pow (ratio, (double) b / 64.0);
+        const double fHi = axisLowHz * std::pow (ratio, (double) (b + 1) / 64.0);
         const int low = heldToInt (std::floor (fLo / binHz), 1, numBins - 2);
         const int high = heldToInt (std::ceil (fHi / binHz), low + 1, numBins - 1);
         bandLow[(size_t) b] = low;
@@ -275,7 +276,7 @@ void SpectralEngine::computeBands()
 
 void SpectralEngine::computeBinTables()
 {
-    const float denominator = std::log (633.3333f);
+    const float denominator = std::log (axisRatio);
 
     for (int k = 0; k < numBins; ++k)
     {
@@ -283,7 +284,7 @@ void SpectralEngine::computeBinTables()
         // Effects fade out below about 90 to 220 Hz.
         lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
         // 0 up to 30 Hz, 1 at 19 kHz.
-        logPosition[(size_t) k] = std::log (std::max (30.0f, f) / 30.0f) / denominator;
+        logPosition[(size_t) k] = std::log (std::max ((float) axisLowHz, f) / (float) axisLowHz) / denominator;
     }
 }
 

@@ -20,11 +20,6 @@ namespace
 {
     constexpr int toneHaze = (int) Tone::haze, tonePrism = (int) Tone::prism, tonePool = (int) Tone::pool;
 
-    // The ratio of the analysis axis: 30 Hz up to 19 kHz.
-    constexpr float axisRatio = 633.3333f;
-
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
-
     // Gaussian weights over the four field layers centred on `peak`, scaled
     // to unit energy so that the blend keeps the field's spread whatever the mix.
     void layerWeights (std::array<float, 4>& w, float peak, float width) noexcept
@@ -344,7 +339,7 @@ void SpectralEngine::publishFieldCurve()
     const float binHz = (float) frame.binHz;
     for (int s = 0; s < fieldCurvePoints; ++s)
     {
-        const float bin = 30.0f * std::pow (axisRatio, (float) s / 95.0f) / binHz;
+        const float bin = (float) axisLowHz * std::pow (axisRatio, (float) s / 95.0f) / binHz;
         const int i = bin < 1.0f ? 1 : bin >= 1023.0f ? 1023 : (int) bin;
         fieldCurve[(size_t) s].store (channel0Texture[(size_t) i]);
     }

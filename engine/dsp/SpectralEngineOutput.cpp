@@ -5,6 +5,8 @@
 #include "SpectralEngine.h"
 #include "VectorClones.h"
 
+#include "BinHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,8 +15,6 @@ namespace lumeth::dsp
 
 namespace
 {
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
-
     // Smoothing of the level matches per frame; the low band's four times
     // longer hop takes four full-band steps in one.
     struct LevelSmoothing { float wetGain, energy, outputGain; };

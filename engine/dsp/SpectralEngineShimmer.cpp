@@ -5,6 +5,7 @@
 
 #include "SpectralEngine.h"
 
+#include "BinHelpers.h"
 #include "KeyMapping.h"
 #include "ShimmerBuffer.h"
 #include "Tone.h"
@@ -17,12 +18,7 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr float halfPi = 1.5707964f;
 
-    inline float clamp01 (float x) noexcept
-    {
-        return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
-    }
 
     inline float squared (float x) noexcept { return x * x; }
 

@@ -18,11 +18,9 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
 
-    // The phase a bin's centre frequency advances per hop: 2 pi hop / fftSize,
-    // a quarter turn in both engines.
-    constexpr float halfPi = 1.5707964f;
+    // The phase a bin's centre frequency advances per hop is 2 pi hop /
+    // fftSize: a quarter turn (halfPi) in both engines.
 
     // A running phase moved on by a shift of `bins` bins over one hop. A
     // broken shift restarts the phase rather than poisoning it for good.

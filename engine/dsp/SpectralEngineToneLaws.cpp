@@ -20,13 +20,7 @@ namespace
 {
     using Complex = SpectralEngine::Complex;
 
-    constexpr float twoPi = 6.2831855f;
-    constexpr float halfPi = 1.5707964f;
 
-    inline float clamp01 (float x) noexcept
-    {
-        return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
-    }
 
     inline std::uint32_t nextNoise (std::uint32_t& x) noexcept
     {
