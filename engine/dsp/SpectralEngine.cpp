@@ -215,19 +215,8 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     current = target;
     hopCounter = 0;
 
-    resetLevelMatch();
-    inputEnergyIndex = 0;
-}
-
-// Gains back to unity and the energy history cleared; the ring's write
-// position is left where it is.
-void SpectralEngine::resetLevelMatch() noexcept
-{
-    wetGain = 1.0f;
-    outputGain = 1.0f;
-    inputEnergySmooth = 0.0f;
-    outputEnergySmooth = 0.0f;
-    inputEnergyRing.fill (0.0f);
+    levelMatch.reset();
+    levelMatch.inputEnergyIndex = 0;
 }
 
 void SpectralEngine::computeBinLimits()

@@ -2,6 +2,7 @@
 
 #include "Fft.h"
 #include "FrameContext.h"
+#include "LevelMatch.h"
 #include "ModField.h"
 #include "ParamSnapshot.h"
 
@@ -149,11 +150,7 @@ public:
     int hopCounter = 0;
     ParamSnapshot target;
     ParamSnapshot current;
-    float wetGain = 1.0f;
-    float outputGain = 1.0f;
-    float inputEnergySmooth = 0.0f, outputEnergySmooth = 0.0f;
-    std::array<float, 4> inputEnergyRing {};
-    int inputEnergyIndex = 0;
+    LevelMatch levelMatch;
     std::vector<float> window;
     std::vector<float> logPosition;
     std::vector<float> lowFade;
@@ -212,7 +209,6 @@ private:
     void computeWindow();
     void computeBands();
     void computeBinTables();
-    void resetLevelMatch() noexcept;
 
     // Frame stages, in the order a frame runs them.
     bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do

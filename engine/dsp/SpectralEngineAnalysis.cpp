@@ -184,8 +184,8 @@ void SpectralEngine::publishInputAnalysis (int m)
     if (f.weightedByCrossover)
         f.inputEnergy = f.P > 1e-20f ? f.inputEnergy * f.Pu / f.P : 0.0f;
 
-    inputEnergyRing[(size_t) inputEnergyIndex] = f.inputEnergy;
-    inputEnergyIndex = (inputEnergyIndex + 1) % 4;
+    levelMatch.inputEnergyRing[(size_t) levelMatch.inputEnergyIndex] = f.inputEnergy;
+    levelMatch.inputEnergyIndex = (levelMatch.inputEnergyIndex + 1) % 4;
 
     // -55 dB reads 0, -15 dB reads 1.
     const float meanPower = f.P / (float) (m * fftSize);

@@ -70,7 +70,7 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
                 // so the energy sums and decaying ceilings cannot overflow.
                 const float x = samples[i];
                 in[i] = std::isfinite (x) ? std::clamp (x, -maxInputLevel, maxInputLevel) : 0.0f;
-                samples[i] = out[i] * outputGain;
+                samples[i] = out[i] * levelMatch.outputGain;
             }
         }
 
@@ -152,7 +152,7 @@ bool SpectralEngine::runLowBandGate (int m)
             shiftOutputAccumulator (c);
         }
 
-        outputGain = 1.0f;
+        levelMatch.outputGain = 1.0f;
         return false;
     }
 
@@ -250,7 +250,7 @@ void SpectralEngine::resetChannels()
     std::fill (previousMagnitudeSum.begin(), previousMagnitudeSum.end(), 0.0f);
     onsetHold = 0.0f;
 
-    resetLevelMatch();   // keeps inputEnergyIndex
+    levelMatch.reset();   // keeps inputEnergyIndex
 
     keyFade = 0.0f;
     current = target;

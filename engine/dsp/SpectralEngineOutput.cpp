@@ -72,7 +72,7 @@ void SpectralEngine::outputStage (int m)
     const float match = f.outputEnergy > 1e-12f
                             ? std::clamp (std::sqrt (Ein / f.outputEnergy), 0.25f, 4.0f)
                             : 1.0f;
-    wetGain += (match - wetGain) * smoothing.wetGain;
+    levelMatch.wetGain += (match - levelMatch.wetGain) * smoothing.wetGain;
 
     // Outside key mode a heat below 0.125 fades the wet part out; in key mode
     // it is always full. Transients duck the wet part, except (in key mode)
@@ -127,7 +127,7 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
         // Outside key mode every bin is ducked alike (Wk equals Wo then).
         const float x = keyOn && ! (prominence[k] > 0.5f) ? Wo : Wk;
 
-        float wet = x * wetGain;
+        float wet = x * levelMatch.wetGain;
         float dry = 1.0f - x;
         if (f.weightedByCrossover)
         {
@@ -156,7 +156,7 @@ void SpectralEngine::updateOutputGain (int m)
     // No wet part: the output is the input, at unity gain.
     if (frame.wetProminent < 1e-4f)
     {
-        outputGain = 1.0f;
+        levelMatch.outputGain = 1.0f;
         return;
     }
 
@@ -172,14 +172,14 @@ void SpectralEngine::updateOutputGain (int m)
             Eo += acc[j] * acc[j];
     }
 
-    inputEnergySmooth += (inputEnergyRing[(size_t) inputEnergyIndex] - inputEnergySmooth) * smoothing.energy;
-    outputEnergySmooth += (Eo - outputEnergySmooth) * smoothing.energy;
+    levelMatch.inputEnergySmooth += (levelMatch.inputEnergyRing[(size_t) levelMatch.inputEnergyIndex] - levelMatch.inputEnergySmooth) * smoothing.energy;
+    levelMatch.outputEnergySmooth += (Eo - levelMatch.outputEnergySmooth) * smoothing.energy;
 
-    float t = outputGain;
-    if (outputEnergySmooth > 1e-12f && inputEnergySmooth > 1e-10f)
-        t = std::sqrt (inputEnergySmooth / outputEnergySmooth);
+    float t = levelMatch.outputGain;
+    if (levelMatch.outputEnergySmooth > 1e-12f && levelMatch.inputEnergySmooth > 1e-10f)
+        t = std::sqrt (levelMatch.inputEnergySmooth / levelMatch.outputEnergySmooth);
     t = std::clamp (t, 0.5f, 2.5f);
-    outputGain += (t - outputGain) * smoothing.outputGain;
+    levelMatch.outputGain += (t - levelMatch.outputGain) * smoothing.outputGain;
 }
 
 } // namespace lumeth::dsp

@@ -198,7 +198,7 @@ TEST (FrameHandOver, InputEnergyCountsOnlyTheShareTheEngineKeeps)
             energy += x * x;
 
         feedHop (e, hop, 1);
-        const float written = e.inputEnergyRing[(size_t) ((e.inputEnergyIndex + 3) % 4)];
+        const float written = e.levelMatch.inputEnergyRing[(size_t) ((e.levelMatch.inputEnergyIndex + 3) % 4)];
         if (h < 3)
             EXPECT_FLOAT_EQ (written, energy) << h;
         else
@@ -357,7 +357,7 @@ TEST (OutputWetAmount, HeatKeyAndMixSetTheWetPart)
         EXPECT_FLOAT_EQ (e.frame.wetOther, c.V);
         if (c.V == 0.0f)
         {
-            EXPECT_EQ (e.outputGain, 1.0f);
+            EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         }
     }
 }
@@ -416,7 +416,7 @@ TEST (OutputLevelMatch, WetGainIsHeldWithinTwelveDecibels)
             e.measureOutputEnergy (0);
             e.outputStage (1);
         }
-        EXPECT_NEAR (e.wetGain, wetLevel < 1.0f ? 4.0f : 0.25f, 1e-4f);
+        EXPECT_NEAR (e.levelMatch.wetGain, wetLevel < 1.0f ? 4.0f : 0.25f, 1e-4f);
     }
 }
 
@@ -454,7 +454,7 @@ TEST (OutputLevelMatch, OneFrameStepsBothGainsByTheEnginesFactorsWithinTheirClam
         // The output gain: the input energy of every recent hop, and the
         // next hop's samples (moved to the front by the stage) with the
         // given total energy. The spectra are zero, so the mix adds nothing.
-        e.inputEnergyRing.fill (c.energyIn);
+        e.levelMatch.inputEnergyRing.fill (c.energyIn);
         auto& acc = e.channels[0].outputAccumulator;
         std::fill (acc.begin(), acc.end(), 0.0f);
         const float sample = std::sqrt (c.energyOut / (float) e.hopSize);
@@ -462,9 +462,9 @@ TEST (OutputLevelMatch, OneFrameStepsBothGainsByTheEnginesFactorsWithinTheirClam
 
         e.outputStage (1);
 
-        EXPECT_NEAR (e.wetGain, c.wetGain, 1e-5f);
-        EXPECT_NEAR (e.inputEnergySmooth, c.smoothing * c.energyIn, 1e-5f * c.energyIn);
-        EXPECT_NEAR (e.outputEnergySmooth, c.smoothing * c.energyOut, 1e-4f * c.energyOut);
-        EXPECT_NEAR (e.outputGain, c.outputGain, 1e-4f);
+        EXPECT_NEAR (e.levelMatch.wetGain, c.wetGain, 1e-5f);
+        EXPECT_NEAR (e.levelMatch.inputEnergySmooth, c.smoothing * c.energyIn, 1e-5f * c.energyIn);
+        EXPECT_NEAR (e.levelMatch.outputEnergySmooth, c.smoothing * c.energyOut, 1e-4f * c.energyOut);
+        EXPECT_NEAR (e.levelMatch.outputGain, c.outputGain, 1e-4f);
     }
 }

@@ -137,7 +137,7 @@ TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
                 error = std::max (error, std::abs (out[ch][t] - (t >= n ? in[ch][t - n] : 0.0f)));
             EXPECT_LT (error, 1e-6f) << "channel " << ch;
         }
-        EXPECT_EQ (p.engine.outputGain, 1.0f);
+        EXPECT_EQ (p.engine.levelMatch.outputGain, 1.0f);
         if (p.engine.isLowBand)
         {
             EXPECT_EQ (p.tracker.lowKeyFade, 1.0f);
@@ -348,13 +348,13 @@ TEST (LowBandGate, IdlesWhileKeyIsOffButKeepsItsInputFrameCurrent)
     for (int i = 0; i < 7; ++i)
     {
         p.tracker.lowKeyFade = 0.7f;
-        e.outputGain = 0.5f;
+        e.levelMatch.outputGain = 0.5f;
         const auto out = feed.hop();
         EXPECT_EQ (maxAbs (out[0], 0, out[0].size()), 0.0f);
         EXPECT_EQ (maxAbs (out[1], 0, out[1].size()), 0.0f);
         EXPECT_FALSE (e.active);
         EXPECT_EQ (p.tracker.lowKeyFade, 0.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_EQ (e.keyFade, 0.0f);
     }
 
@@ -445,16 +445,16 @@ namespace
             for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
                 std::fill (v->begin(), v->end(), 60.0f);
         }
-        e.inputEnergyIndex = 3;
+        e.levelMatch.inputEnergyIndex = 3;
         e.target.heat = 0.8f;
         if (! clearedToo)
             return;
         std::fill (e.previousMagnitudeSum.begin(), e.previousMagnitudeSum.end(), 2.0f);
         e.onsetHold = 0.5f;
-        e.wetGain = 2.0f;
-        e.outputGain = 0.5f;
-        e.inputEnergySmooth = e.outputEnergySmooth = 1.0f;
-        e.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
+        e.levelMatch.wetGain = 2.0f;
+        e.levelMatch.outputGain = 0.5f;
+        e.levelMatch.inputEnergySmooth = e.levelMatch.outputEnergySmooth = 1.0f;
+        e.levelMatch.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
         e.current.heat = 0.1f;
         e.keyFade = 0.4f;
     }
@@ -486,12 +486,12 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         EXPECT_EQ (e.current.heat, 0.8f);
         EXPECT_EQ (e.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
         EXPECT_EQ (e.onsetHold, 0.0f);
-        EXPECT_EQ (e.wetGain, 1.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
-        EXPECT_EQ (e.inputEnergySmooth, 0.0f);
-        EXPECT_EQ (e.outputEnergySmooth, 0.0f);
-        EXPECT_EQ (e.inputEnergyRing, (std::array<float, 4> {}));
-        EXPECT_EQ (e.inputEnergyIndex, 3);
+        EXPECT_EQ (e.levelMatch.wetGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.inputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.levelMatch.outputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.levelMatch.inputEnergyRing, (std::array<float, 4> {}));
+        EXPECT_EQ (e.levelMatch.inputEnergyIndex, 3);
 
         const std::vector<float> zeros ((size_t) e.numBins, 0.0f), none ((size_t) e.numBins, -1000.0f),
             threes ((size_t) e.numBins, 3.0f);
@@ -537,7 +537,7 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
     EXPECT_EQ (e.keyFade, 0.68359375f);   // from 0, one smoothing step
     EXPECT_EQ (used.tracker.lowKeyFade, 0.0f);
     EXPECT_EQ (e.current.heat, 0.8f);     // taken over, not glided
-    EXPECT_EQ (e.inputEnergyIndex, 0);    // kept at 3, then this frame's slot
+    EXPECT_EQ (e.levelMatch.inputEnergyIndex, 0);    // kept at 3, then this frame's slot
 
     const auto& r = clean.engine;
     for (size_t c = 0; c < 2; ++c)
@@ -579,11 +579,11 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
     EXPECT_EQ (e.previousMagnitudeSum, r.previousMagnitudeSum);
     EXPECT_EQ (e.onset, r.onset);
     EXPECT_EQ (e.onsetHold, r.onsetHold);
-    EXPECT_EQ (e.wetGain, r.wetGain);
-    EXPECT_EQ (e.outputGain, r.outputGain);
-    EXPECT_EQ (e.inputEnergySmooth, r.inputEnergySmooth);
-    EXPECT_EQ (e.outputEnergySmooth, r.outputEnergySmooth);
-    EXPECT_EQ (e.inputEnergyRing, r.inputEnergyRing);
+    EXPECT_EQ (e.levelMatch.wetGain, r.levelMatch.wetGain);
+    EXPECT_EQ (e.levelMatch.outputGain, r.levelMatch.outputGain);
+    EXPECT_EQ (e.levelMatch.inputEnergySmooth, r.levelMatch.inputEnergySmooth);
+    EXPECT_EQ (e.levelMatch.outputEnergySmooth, r.levelMatch.outputEnergySmooth);
+    EXPECT_EQ (e.levelMatch.inputEnergyRing, r.levelMatch.inputEnergyRing);
     EXPECT_EQ (e.keyFade, r.keyFade);
     EXPECT_EQ (e.current.heat, r.current.heat);
 

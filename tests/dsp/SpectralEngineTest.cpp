@@ -123,12 +123,12 @@ namespace
         EXPECT_EQ (a.current.heat, b.current.heat);
         EXPECT_EQ (a.current.key, b.current.key);
         EXPECT_EQ (a.current.mask, b.current.mask);
-        EXPECT_EQ (a.wetGain, b.wetGain);
-        EXPECT_EQ (a.outputGain, b.outputGain);
-        EXPECT_EQ (a.inputEnergySmooth, b.inputEnergySmooth);
-        EXPECT_EQ (a.outputEnergySmooth, b.outputEnergySmooth);
-        EXPECT_EQ (a.inputEnergyRing, b.inputEnergyRing);
-        EXPECT_EQ (a.inputEnergyIndex, b.inputEnergyIndex);
+        EXPECT_EQ (a.levelMatch.wetGain, b.levelMatch.wetGain);
+        EXPECT_EQ (a.levelMatch.outputGain, b.levelMatch.outputGain);
+        EXPECT_EQ (a.levelMatch.inputEnergySmooth, b.levelMatch.inputEnergySmooth);
+        EXPECT_EQ (a.levelMatch.outputEnergySmooth, b.levelMatch.outputEnergySmooth);
+        EXPECT_EQ (a.levelMatch.inputEnergyRing, b.levelMatch.inputEnergyRing);
+        EXPECT_EQ (a.levelMatch.inputEnergyIndex, b.levelMatch.inputEnergyIndex);
         EXPECT_EQ (a.window, b.window);
         EXPECT_EQ (a.logPosition, b.logPosition);
         EXPECT_EQ (a.lowFade, b.lowFade);
@@ -264,7 +264,7 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.sampleRate, 48000.0);
         EXPECT_EQ (e.numChannels, 2);
         EXPECT_EQ (e.transientTime, 1.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_FALSE (e.active);
         EXPECT_EQ (e.target.mask, 0xAB5);
         EXPECT_EQ (e.current.hi, 8000.0f);
@@ -572,10 +572,10 @@ TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
             e.sharedField.advance (0.3f, 1.0f);
             e.peaks.push_back (12);
             e.bandLevels[5].store (-3.0f);
-            e.inputEnergyRing[2] = 1.0f;
+            e.levelMatch.inputEnergyRing[2] = 1.0f;
             e.ripplePhase[0] = 0.9f;
             e.logLow = 3.0f;
-            e.wetGain = 2.0f;
+            e.levelMatch.wetGain = 2.0f;
 
             const auto before = bufferAddresses (e);
             e.prepare (44100.0, channels, &used.tracker);
