@@ -151,16 +151,16 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         refill (ownerProminent[(size_t) c], numBins, 0.0f);
         refill (spectrum[(size_t) c], numBins, Complex {});
         refill (outSpectrum[(size_t) c], numBins, Complex {});
-        refill (channelFieldBins[(size_t) c], numBins, 0.0f);
-        refill (seedFieldBins[(size_t) c], numBins, 0.0f);
+        refill (modulation.channelFieldBins[(size_t) c], numBins, 0.0f);
+        refill (modulation.seedFieldBins[(size_t) c], numBins, 0.0f);
         ch.noiseState = noiseSeed (c);
         ch.channelField.build (channelFieldSeed (c), 1.0f);
         ch.seedField.build (seedFieldSeed (c), seedFieldRateScale);
     }
 
     // Shared field and per-bin field buffers.
-    sharedField.build (sharedFieldSeed, 1.0f);
-    for (auto* v : { &sharedFieldBins, &spreadFieldBins, &rippleSum, &shiftBins })
+    modulation.sharedField.build (sharedFieldSeed, 1.0f);
+    for (auto* v : { &modulation.sharedFieldBins, &modulation.spreadFieldBins, &modulation.rippleSum, &shiftBins })
         refill (*v, numBins, 0.0f);
 
     // Per-bin working vectors.
@@ -194,22 +194,22 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     logHigh = std::log2 (std::max (target.hi, 10.0f));
     curveLogLow = -100.0f;
     curveLogHigh = -100.0f;
-    chorusTime = 0.0f;
+    modulation.chorusTime = 0.0f;
 
-    spreadField.build (spreadFieldSeed, 1.0f);
+    modulation.spreadField.build (spreadFieldSeed, 1.0f);
 
     // Pool ripples.
     static constexpr std::array<float, numRipples> speeds { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f };
     for (int i = 0; i < numRipples; ++i)
-        ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
-    rippleSpeed = speeds;
+        modulation.ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
+    modulation.rippleSpeed = speeds;
 
     // Slow time bases.
-    transientTime = 1.0f;
+    modulation.transientTime = 1.0f;
     onset = 0.0f;
-    lfoPhase1 = 0.0f;
-    lfoPhase2 = 0.0f;
-    transientEnvelope = 0.0f;
+    modulation.lfoPhase1 = 0.0f;
+    modulation.lfoPhase2 = 0.0f;
+    modulation.transientEnvelope = 0.0f;
 
     // Parameter copy, framing.
     current = target;

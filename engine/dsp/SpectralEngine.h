@@ -4,6 +4,7 @@
 #include "FrameContext.h"
 #include "LevelMatch.h"
 #include "ModField.h"
+#include "Modulation.h"
 #include "ParamSnapshot.h"
 
 #include <array>
@@ -38,7 +39,7 @@ public:
 
     static constexpr int numBands = 64;
     static constexpr int fieldCurvePoints = 96;
-    static constexpr int numRipples = 6;
+    static constexpr int numRipples = Modulation::numRipples;
     // Pool ripples in a frame of the given density: round(3 D) + 3, 0..numRipples.
     static int rippleCount (float density) noexcept;
 
@@ -144,7 +145,6 @@ public:
     float keyFade = 0.0f;
     float logLow = 7.0f, logHigh = 13.0f;
     float curveLogLow = -100.0f, curveLogHigh = -100.0f;
-    float chorusTime = 0.0f;
     double sampleRate = 48000.0;
     int numChannels = 2;
     int hopCounter = 0;
@@ -159,23 +159,13 @@ public:
     std::vector<float> logPositionPow;
     float onsetHold = 0.0f;
     std::array<ChannelState, 2> channels;
-    ModField sharedField;
-    ModField spreadField;
-    std::vector<float> spreadFieldBins;
-    std::vector<float> rippleSum;
-    std::array<float, numRipples> ripplePhase {};
-    std::array<float, numRipples> rippleSpeed {};
-    float lfoPhase1 = 0.0f, lfoPhase2 = 0.0f;
-    float transientEnvelope = 0.0f;
-    float transientTime = 1.0f;
+    Modulation modulation;
     float onset = 0.0f;
     Fft fft;
     std::vector<float> fftBuffer;   // 2 × fftSize, scratch of the real transforms
     Spectrum pairBuffer, pairSpectrum;   // low band: fftSize each; full band: empty
     std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
     std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
-    std::array<std::vector<float>, 2> channelFieldBins, seedFieldBins;
-    std::vector<float> sharedFieldBins;
     std::vector<float> shiftBins;
     std::vector<float> channel0Texture;
 

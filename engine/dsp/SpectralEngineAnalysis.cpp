@@ -244,8 +244,8 @@ void SpectralEngine::advanceFields (int m)
     // those of its bins.
     const int rendered = isLowBand ? binLimit : numBins;
 
-    sharedField.advance (f.dt, f.R);
-    sharedField.render (fieldTables.data(), fine, sharedFieldBins, rendered);
+    modulation.sharedField.advance (f.dt, f.R);
+    modulation.sharedField.render (fieldTables.data(), fine, modulation.sharedFieldBins, rendered);
 
     // The seed field moves with the tone: steady in haze, slower and coarser
     // in prism (quickening with the input level), slowest in pool.
@@ -266,12 +266,12 @@ void SpectralEngine::advanceFields (int m)
         auto& ch = channels[(size_t) c];
         ch.channelField.advance (f.dt, f.R);
         ch.seedField.advance (f.dt, seedRate);
-        ch.channelField.render (fieldTables.data(), fine, channelFieldBins[(size_t) c], rendered);
-        ch.seedField.render (fieldTables.data(), seedWeights, seedFieldBins[(size_t) c], rendered);
+        ch.channelField.render (fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
+        ch.seedField.render (fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
     }
 
-    spreadField.advance (f.dt, 0.5f * f.R);
-    spreadField.render (fieldTables.data(), coarse, spreadFieldBins, rendered);
+    modulation.spreadField.advance (f.dt, 0.5f * f.R);
+    modulation.spreadField.render (fieldTables.data(), coarse, modulation.spreadFieldBins, rendered);
 }
 
 int SpectralEngine::rippleCount (float density) noexcept
@@ -284,7 +284,7 @@ int SpectralEngine::rippleCount (float density) noexcept
 
 LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 {
-    std::fill (rippleSum.begin(), rippleSum.end(), 0.0f);
+    std::fill (modulation.rippleSum.begin(), modulation.rippleSum.end(), 0.0f);
     if (frame.tone != tonePool)
         return;
 
@@ -294,13 +294,13 @@ LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 
     for (int i = 0; i < count; ++i)
     {
-        const float p = wrapUnit (ripplePhase[(size_t) i] + f.dt * rippleSpeed[(size_t) i] * f.R);
-        ripplePhase[(size_t) i] = p;
+        const float p = wrapUnit (modulation.ripplePhase[(size_t) i] + f.dt * modulation.rippleSpeed[(size_t) i] * f.R);
+        modulation.ripplePhase[(size_t) i] = p;
 
         // Each ripple travels between 0.18 and 0.96 of the axis and back.
         const float centre = 0.18f + 0.78f * std::abs (2.0f * p - 1.0f);
         const float* __restrict lambda = logPosition.data();
-        float* __restrict sum = rippleSum.data();
+        float* __restrict sum = modulation.rippleSum.data();
         for (int k = 1; k < binLimit; ++k)
         {
             const float u = (lambda[k] - centre) / width;
@@ -313,21 +313,21 @@ void SpectralEngine::advanceTimeBases()
 {
     const auto& f = frame;
 
-    lfoPhase1 = wrapUnit (lfoPhase1 + f.dt * 0.12f * f.R);
-    lfoPhase2 = wrapUnit (lfoPhase2 + f.dt * 0.04f * f.R);
+    modulation.lfoPhase1 = wrapUnit (modulation.lfoPhase1 + f.dt * 0.12f * f.R);
+    modulation.lfoPhase2 = wrapUnit (modulation.lfoPhase2 + f.dt * 0.04f * f.R);
 
     // A new transient only once the last one has mostly died away.
-    if (onset > 0.6f && transientEnvelope < 0.35f)
+    if (onset > 0.6f && modulation.transientEnvelope < 0.35f)
     {
-        transientEnvelope = 1.0f;
-        transientTime = 0.0f;
+        modulation.transientEnvelope = 1.0f;
+        modulation.transientTime = 0.0f;
     }
-    transientEnvelope *= std::exp (-f.dt / 0.35f);
-    transientTime += f.dt;
+    modulation.transientEnvelope *= std::exp (-f.dt / 0.35f);
+    modulation.transientTime += f.dt;
 
-    chorusTime += (0.45f * f.R + 0.25f) * f.dt;
-    if (chorusTime > 1000.0f)
-        chorusTime -= 1000.0f;
+    modulation.chorusTime += (0.45f * f.R + 0.25f) * f.dt;
+    if (modulation.chorusTime > 1000.0f)
+        modulation.chorusTime -= 1000.0f;
 }
 
 void SpectralEngine::publishFieldCurve()

@@ -98,7 +98,7 @@ void SpectralEngine::runShimmer (int c)
     if (s.feedback > 0.001f)
         buffer.climbOctaves (s.feedback);
 
-    const auto& seedField = seedFieldBins[(size_t) c];
+    const auto& seedField = modulation.seedFieldBins[(size_t) c];
 
     switch (tone)
     {
@@ -137,7 +137,7 @@ void SpectralEngine::runShimmer (int c)
                 const float span = std::max (logPosition[(size_t) i + 1] - logPosition[(size_t) i - 1], 1e-6f);
                 const float slope = slopeScale * std::abs (texture[(size_t) i + 1] - texture[(size_t) i - 1]) / span;
                 const float v = clamp01 (2.0f * (slope - 0.5f));
-                const float crest = clamp01 ((rippleSum[(size_t) i] - 1.25f) / 0.6f);
+                const float crest = clamp01 ((modulation.rippleSum[(size_t) i] - 1.25f) / 0.6f);
                 return std::max (crest, v * v) * depth * lowFade[(size_t) i];
             });
             break;

@@ -95,16 +95,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
     const float a = tone == Tone::haze ? 0.15f : (tone == Tone::prism ? 0.1f : 0.0f);
     const float b = std::sqrt (1.0f - a * a);
 
-    const auto& own = channelFieldBins[(size_t) c];
-    const auto& shared = sharedFieldBins;
+    const auto& own = modulation.channelFieldBins[(size_t) c];
+    const auto& shared = modulation.sharedFieldBins;
 
     // Per-frame factors of the three tone laws.
     const float side = c == 0 ? 1.0f : -1.0f;
     const float hazeDepth = 35.0f * Sd;
     const float prismSplit = side * Sd;
     const float prismDepth = 12.0f * Sd;
-    const float poolRippleDepth = (16.0f * L + 14.0f * H) * transientEnvelope;
-    const float poolRipplePhase = 7.0f * transientTime;
+    const float poolRippleDepth = (16.0f * L + 14.0f * H) * modulation.transientEnvelope;
+    const float poolRipplePhase = 7.0f * modulation.transientTime;
     const float poolDepth = (65.0f - 25.0f * D) * Sd;
 
     for (int k = 1; k < binLimit; ++k)
@@ -154,8 +154,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
     // at every bin position below binLimit (where the peaks are), for the
     // owners to look up.
     const float depthOctaves = frame.chorusDepth / 1200.0f;
-    const float timeA = 0.13f * chorusTime;
-    const float timeB = 0.17f * chorusTime + 0.4f;
+    const float timeA = 0.13f * modulation.chorusTime;
+    const float timeB = 0.17f * modulation.chorusTime + 0.4f;
     const auto factorsAt = [&] (float lambda, float& a, float& b)
     {
         const float sA = fast::sin (twoPi * (timeA + 1.7f * lambda));

@@ -61,20 +61,20 @@ namespace
 
         float rippleMean = 0.0f;
         for (int k = 1; k < N; ++k)
-            rippleMean += e.rippleSum[(size_t) k];
+            rippleMean += e.modulation.rippleSum[(size_t) k];
         rippleMean /= (float) std::max (N - 1, 1);
 
         const float waveDepth = 0.35f * (f.L + f.H) * f.poolDip;
         const float tilt = 0.85f * f.H;
         const float rippleDepth = (0.45f * f.L + 0.55f * f.H) * f.poolSwell;
-        const float wavePhase = e.lfoPhase1;
+        const float wavePhase = e.modulation.lfoPhase1;
 
         for (int k = 1; k < N; ++k)
         {
             const float lambda = e.logPosition[(size_t) k];
             const float wave = waveDepth * fast::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
                              - tilt * lambda;
-            const float ripple = rippleDepth * (e.rippleSum[(size_t) k] - rippleMean);
+            const float ripple = rippleDepth * (e.modulation.rippleSum[(size_t) k] - rippleMean);
             S[(size_t) k] *= fast::exp (e.lowFade[(size_t) k] * (wave + ripple));
         }
     }
@@ -241,7 +241,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
     float* __restrict left = reinterpret_cast<float*> (outSpectrum[0].data());
     float* __restrict right = reinterpret_cast<float*> (outSpectrum[1].data());
     const float* __restrict lambda = logPosition.data();
-    const float* __restrict field = spreadFieldBins.data();
+    const float* __restrict field = modulation.spreadFieldBins.data();
     const float* __restrict fade = lowFade.data();
     const float* __restrict lambdaPow = logPositionPow.data();
 
@@ -273,7 +273,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
         {
             const float depth = 0.35f * (L + H);
             for (int k = 1; k < binLimit; ++k)
-                pan (k, depth * lambdaPow[k] * fast::sin (twoPi * (2.0f * lambda[k] + lfoPhase2)));
+                pan (k, depth * lambdaPow[k] * fast::sin (twoPi * (2.0f * lambda[k] + modulation.lfoPhase2)));
             break;
         }
         case Tone::pool:

@@ -49,9 +49,9 @@ TEST (EngineInputBounds, PoolRipplesStayWithinTheirArrays)
     e.target.density = 2.0f;
     e.target.heat = 1.0f;
     e.prepare (48000.0, 1, &p.tracker);
-    const auto speeds = e.rippleSpeed;
+    const auto speeds = e.modulation.rippleSpeed;
     run (e, { noise (20 * e.hopSize, 4) });
-    EXPECT_EQ (e.rippleSpeed, speeds);
-    for (float phase : e.ripplePhase)
+    EXPECT_EQ (e.modulation.rippleSpeed, speeds);
+    for (float phase : e.modulation.ripplePhase)
         EXPECT_TRUE (phase >= 0.0f && phase < 1.0f) << phase;
 }

@@ -26,8 +26,8 @@ namespace
             : p (order, 48000.0, 1)
         {
             setFrame (e, heat, 0.5f, tone, 1, keyOn);
-            std::fill (e.seedFieldBins[0].begin(), e.seedFieldBins[0].end(), 0.85f);
-            std::fill (e.rippleSum.begin(), e.rippleSum.end(), 2.0f);
+            std::fill (e.modulation.seedFieldBins[0].begin(), e.modulation.seedFieldBins[0].end(), 0.85f);
+            std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 2.0f);
             std::fill (ch.meanMagnitude.begin(), ch.meanMagnitude.end(), 1.0f);
             std::fill (e.keyReference.begin(), e.keyReference.end(), 1.0f);
             for (int k = 0; k < e.numBins; ++k)
@@ -309,9 +309,9 @@ TEST (ShimmerUnit, SeedWeightsFollowTheFieldsBelowTheirClamps)
         SCOPED_TRACE (t.name);
         ShimmerFixture f (11, t.tone, 0.7f);
         f.partial (bin, 1.0f);
-        std::fill (f.e.rippleSum.begin(), f.e.rippleSum.end(), 0.0f);
-        f.e.seedFieldBins[0][bin] = t.seed;
-        f.e.rippleSum[bin] = t.ripple;
+        std::fill (f.e.modulation.rippleSum.begin(), f.e.modulation.rippleSum.end(), 0.0f);
+        f.e.modulation.seedFieldBins[0][bin] = t.seed;
+        f.e.modulation.rippleSum[bin] = t.ripple;
         // The slope is s |texture[i+1] - texture[i-1]| / (lambda[i+1] - lambda[i-1]),
         // s = 1 / (14 x 2.65^1.5) = 0.01655782.
         const float span = f.e.logPosition[bin + 1] - f.e.logPosition[bin - 1];

@@ -116,7 +116,7 @@ namespace
         EXPECT_EQ (a.logHigh, b.logHigh);
         EXPECT_EQ (a.curveLogLow, b.curveLogLow);
         EXPECT_EQ (a.curveLogHigh, b.curveLogHigh);
-        EXPECT_EQ (a.chorusTime, b.chorusTime);
+        EXPECT_EQ (a.modulation.chorusTime, b.modulation.chorusTime);
         EXPECT_EQ (a.sampleRate, b.sampleRate);
         EXPECT_EQ (a.numChannels, b.numChannels);
         EXPECT_EQ (a.hopCounter, b.hopCounter);
@@ -139,22 +139,22 @@ namespace
         EXPECT_EQ (a.onsetHold, b.onsetHold);
         for (size_t c = 0; c < 2; ++c)
             expectSameChannel (a.channels[c], b.channels[c]);
-        expectSameField (a.sharedField, b.sharedField);
-        expectSameField (a.spreadField, b.spreadField);
-        EXPECT_EQ (a.spreadFieldBins, b.spreadFieldBins);
-        EXPECT_EQ (a.rippleSum, b.rippleSum);
-        EXPECT_EQ (a.ripplePhase, b.ripplePhase);
-        EXPECT_EQ (a.rippleSpeed, b.rippleSpeed);
-        EXPECT_EQ (a.lfoPhase1, b.lfoPhase1);
-        EXPECT_EQ (a.lfoPhase2, b.lfoPhase2);
-        EXPECT_EQ (a.transientEnvelope, b.transientEnvelope);
-        EXPECT_EQ (a.transientTime, b.transientTime);
+        expectSameField (a.modulation.sharedField, b.modulation.sharedField);
+        expectSameField (a.modulation.spreadField, b.modulation.spreadField);
+        EXPECT_EQ (a.modulation.spreadFieldBins, b.modulation.spreadFieldBins);
+        EXPECT_EQ (a.modulation.rippleSum, b.modulation.rippleSum);
+        EXPECT_EQ (a.modulation.ripplePhase, b.modulation.ripplePhase);
+        EXPECT_EQ (a.modulation.rippleSpeed, b.modulation.rippleSpeed);
+        EXPECT_EQ (a.modulation.lfoPhase1, b.modulation.lfoPhase1);
+        EXPECT_EQ (a.modulation.lfoPhase2, b.modulation.lfoPhase2);
+        EXPECT_EQ (a.modulation.transientEnvelope, b.modulation.transientEnvelope);
+        EXPECT_EQ (a.modulation.transientTime, b.modulation.transientTime);
         EXPECT_EQ (a.onset, b.onset);
         EXPECT_EQ (a.spectrum, b.spectrum);
         EXPECT_EQ (a.outSpectrum, b.outSpectrum);
-        EXPECT_EQ (a.channelFieldBins, b.channelFieldBins);
-        EXPECT_EQ (a.seedFieldBins, b.seedFieldBins);
-        EXPECT_EQ (a.sharedFieldBins, b.sharedFieldBins);
+        EXPECT_EQ (a.modulation.channelFieldBins, b.modulation.channelFieldBins);
+        EXPECT_EQ (a.modulation.seedFieldBins, b.modulation.seedFieldBins);
+        EXPECT_EQ (a.modulation.sharedFieldBins, b.modulation.sharedFieldBins);
         EXPECT_EQ (a.shiftBins, b.shiftBins);
         EXPECT_EQ (a.channel0Texture, b.channel0Texture);
         EXPECT_EQ (a.bandLow, b.bandLow);
@@ -188,9 +188,9 @@ namespace
                                &e.keyFrequency, &e.keyMagnitude, &e.crossover, &e.upperWeight, &e.keyReference,
                                &e.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
                                &e.ownerProminent[1], &e.window, &e.logPosition, &e.lowFade, &e.previousMagnitudeSum,
-                               &e.logPositionPow, &e.spreadFieldBins, &e.rippleSum, &e.fftBuffer,
-                               &e.channelFieldBins[0], &e.channelFieldBins[1], &e.seedFieldBins[0],
-                               &e.seedFieldBins[1], &e.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
+                               &e.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.fftBuffer,
+                               &e.modulation.channelFieldBins[0], &e.modulation.channelFieldBins[1], &e.modulation.seedFieldBins[0],
+                               &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
             add (*v);
         for (const auto* v : { &e.owner, &e.peaks, &e.snapSemitones })
             add (*v);
@@ -219,8 +219,8 @@ namespace
             addField (ch.channelField);
             addField (ch.seedField);
         }
-        addField (e.sharedField);
-        addField (e.spreadField);
+        addField (e.modulation.sharedField);
+        addField (e.modulation.spreadField);
         return out;
     }
 
@@ -254,8 +254,8 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_TRUE (e.window.empty());
         EXPECT_TRUE (e.channels[0].inputFrame.empty());
         EXPECT_EQ (e.channels[1].noiseState, 1u);
-        EXPECT_EQ (e.sharedField.state, 1u);
-        EXPECT_EQ (e.sharedField.layers[0].points, 0);
+        EXPECT_EQ (e.modulation.sharedField.state, 1u);
+        EXPECT_EQ (e.modulation.sharedField.layers[0].points, 0);
         EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
         EXPECT_EQ (e.fieldCurve[95].load(), 0.0f);
         EXPECT_EQ (e.logLow, 7.0f);
@@ -263,12 +263,12 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.curveLogLow, -100.0f);
         EXPECT_EQ (e.sampleRate, 48000.0);
         EXPECT_EQ (e.numChannels, 2);
-        EXPECT_EQ (e.transientTime, 1.0f);
+        EXPECT_EQ (e.modulation.transientTime, 1.0f);
         EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_FALSE (e.active);
         EXPECT_EQ (e.target.mask, 0xAB5);
         EXPECT_EQ (e.current.hi, 8000.0f);
-        EXPECT_EQ (e.ripplePhase[3], 0.0f);
+        EXPECT_EQ (e.modulation.ripplePhase[3], 0.0f);
 
         // Not prepared: pushing samples leaves them alone.
         std::vector<float> x { 1.0f, 2.0f, 3.0f };
@@ -499,8 +499,8 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
     const auto& e = p.engine;
 
     const struct { const ModField& field; std::uint32_t seed; float baseRate; } fields[] {
-        { e.sharedField, 0xC2B2AE35u, 1.0f },
-        { e.spreadField, 668265263u, 1.0f },
+        { e.modulation.sharedField, 0xC2B2AE35u, 1.0f },
+        { e.modulation.spreadField, 668265263u, 1.0f },
         { e.channels[0].channelField, 0x9E3779B9u, 1.0f },
         { e.channels[1].channelField, 0x3C6EF372u, 1.0f },
         { e.channels[0].seedField, 0x91C35F41u, 2.5f },
@@ -515,8 +515,8 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
     EXPECT_EQ (e.channels[0].noiseState, 0x01234567u);
     EXPECT_EQ (e.channels[1].noiseState, 0x012345B4u);
 
-    EXPECT_EQ (e.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
-    EXPECT_EQ (e.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
+    EXPECT_EQ (e.modulation.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
+    EXPECT_EQ (e.modulation.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
 }
 
 TEST (SpectralEngine, PrepareTakesTheSnapshot)
@@ -569,11 +569,11 @@ TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
             auto& e = used.engine;
             e.channels[1].envelope[3] = 5.0f;
             e.channels[0].channelField.advance (0.3f, 1.0f);
-            e.sharedField.advance (0.3f, 1.0f);
+            e.modulation.sharedField.advance (0.3f, 1.0f);
             e.peaks.push_back (12);
             e.bandLevels[5].store (-3.0f);
             e.levelMatch.inputEnergyRing[2] = 1.0f;
-            e.ripplePhase[0] = 0.9f;
+            e.modulation.ripplePhase[0] = 0.9f;
             e.logLow = 3.0f;
             e.levelMatch.wetGain = 2.0f;
 

@@ -60,8 +60,8 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
         Noise noise;
 
         setFrame (e, 0.0f, 0.7f, t.tone, t.channels);
-        e.transientEnvelope = 1.0f;   // a fresh pool transient: still no texture at heat 0
-        for (auto& v : e.sharedFieldBins)
+        e.modulation.transientEnvelope = 1.0f;   // a fresh pool transient: still no texture at heat 0
+        for (auto& v : e.modulation.sharedFieldBins)
             v = noise.next();
 
         for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
@@ -70,7 +70,7 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
             {
                 for (auto& x : e.spectrum[(size_t) c])
                     x = noise.nextComplex();
-                for (auto& v : e.channelFieldBins[(size_t) c])
+                for (auto& v : e.modulation.channelFieldBins[(size_t) c])
                     v = noise.next();
                 measureMagnitudes (e, c);
 
@@ -152,7 +152,7 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
     PreparedEngine p (11, 48000.0, 2);
     auto& e = p.engine;
     setFrame (e, 1.0f, 0.5f, prism, 2);
-    std::fill (e.channelFieldBins[1].begin(), e.channelFieldBins[1].end(), 0.8f);
+    std::fill (e.modulation.channelFieldBins[1].begin(), e.modulation.channelFieldBins[1].end(), 0.8f);
 
     e.computeTexture (0);
     const auto up = e.textureCents;
@@ -191,7 +191,7 @@ TEST (TextureResynthesis, ChorusVoicesSitBelowAndAboveTheMovedPartial)
 
     for (const float time : { 0.0f, 1.3f, 17.0f, 420.5f })
     {
-        e.chorusTime = time;
+        e.modulation.chorusTime = time;
         e.computeChorusShifts (0);
 
         for (int k = 1; k < e.binLimit; ++k)

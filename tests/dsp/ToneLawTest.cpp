@@ -20,15 +20,15 @@ namespace
         for (auto& s : e.outSpectrum)
             for (auto& x : s)
                 x = noise.nextComplex();
-        for (auto& v : e.rippleSum)
+        for (auto& v : e.modulation.rippleSum)
             v = 2.0f + 2.0f * noise.next();
-        for (auto& v : e.spreadFieldBins)
+        for (auto& v : e.modulation.spreadFieldBins)
             v = 3.0f * noise.next();
         for (auto& ch : e.channels)
             for (auto& v : ch.trueFrequency)
                 v = 500.0f * (1.0f + noise.next());
-        e.lfoPhase1 = 0.3f;
-        e.lfoPhase2 = 0.7f;
+        e.modulation.lfoPhase1 = 0.3f;
+        e.modulation.lfoPhase2 = 0.7f;
     }
 }
 
@@ -312,8 +312,8 @@ TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
         PreparedEngine p (11, 48000.0, 2);
         auto& e = p.engine;
         setFrame (e, H, 0.5f, t.tone, 2);
-        e.lfoPhase2 = lfo2;
-        std::fill (e.spreadFieldBins.begin(), e.spreadFieldBins.end(), t.field);
+        e.modulation.lfoPhase2 = lfo2;
+        std::fill (e.modulation.spreadFieldBins.begin(), e.modulation.spreadFieldBins.end(), t.field);
         for (auto& s : e.outSpectrum)
             std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
 
@@ -354,9 +354,9 @@ TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
         PreparedEngine p (11, 48000.0, 1);
         auto& e = p.engine;
         setFrame (e, (float) H, (float) D, t.tone, 1);
-        e.lfoPhase1 = (float) lfo1;
-        std::fill (e.rippleSum.begin(), e.rippleSum.end(), 1.0f);
-        e.rippleSum[300] = 3.0f;
+        e.modulation.lfoPhase1 = (float) lfo1;
+        std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 1.0f);
+        e.modulation.rippleSum[300] = 3.0f;
         std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex { 1.0f, 0.0f });
 
         e.applyToneLaw (0);
@@ -370,7 +370,7 @@ TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
             const double mean = 1.0 + 2.0 / 1023.0;
             const double wave = 0.35 * (L + H) * (1.0 - 0.6 * D) * std::sin (2.0 * M_PI * (1.3 * lambda - lfo1)) * (0.7 * lambda + 0.3)
                               - 0.85 * H * lambda;
-            const double ripple = (0.45 * L + 0.55 * H) * (0.75 * D + 0.25) * (e.rippleSum[(size_t) t.bin] - mean);
+            const double ripple = (0.45 * L + 0.55 * H) * (0.75 * D + 0.25) * (e.modulation.rippleSum[(size_t) t.bin] - mean);
             expected = std::exp (fade * wave) * std::exp (fade * ripple);
         }
         else
