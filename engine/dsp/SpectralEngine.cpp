@@ -120,7 +120,7 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
 
     // Window, bin positions, field-curve source.
     computeWindow();
-    logPosition.resize ((size_t) numBins);
+    tables.logPosition.resize ((size_t) numBins);
     refill (channel0Texture, numBins, 0.0f);
 
     // Analysis bands; nothing measured yet.
@@ -129,18 +129,18 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         b.store (-120.0f);
 
     // Low fade, onset memory, per-bin tables.
-    lowFade.resize ((size_t) numBins);
+    tables.lowFade.resize ((size_t) numBins);
     refill (previousMagnitudeSum, numBins, 0.0f);
     onsetHold = 0.0f;
     computeBinTables();
 
     // Interpolation tables of the four field layers.
     for (int i = 0; i < ModField::numLayers; ++i)
-        fieldTables[(size_t) i].build (logPosition, ModField::fieldPoints[(size_t) i]);
+        tables.fieldTables[(size_t) i].build (tables.logPosition, ModField::fieldPoints[(size_t) i]);
 
-    logPositionPow.resize ((size_t) numBins);
+    tables.logPositionPow.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
-        logPositionPow[(size_t) k] = std::pow (logPosition[(size_t) k], 1.2f);
+        tables.logPositionPow[(size_t) k] = std::pow (tables.logPosition[(size_t) k], 1.2f);
 
     // Both channel records, whatever the channel count, with their fixed seeds.
     for (int c = 0; c < 2; ++c)
@@ -175,11 +175,11 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     refill (snapSemitones, numBins, 0);
 
     // Crossover between the two engines: 1 up to 599 Hz, 0 from 610 Hz.
-    crossover.resize ((size_t) numBins);
+    tables.crossover.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
         const float f = (float) sampleRate * (float) k / (float) fftSize;
-        crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
+        tables.crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
 
     // Peak bookkeeping; room for a peak at every bin, so frames never allocate.
@@ -239,9 +239,9 @@ void SpectralEngine::computeWindow()
 {
     // Periodic Hann: w[0] = 0, w[n/2] = 1, not symmetric, so that four frames
     // one hop apart overlap to a constant.
-    window.resize ((size_t) fftSize);
+    tables.window.resize ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * twoPi / (float) fftSize);
+        tables.window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * twoPi / (float) fftSize);
 }
 
 void SpectralEngine::computeBands()
@@ -257,9 +257,9 @@ void SpectralEngine::computeBands()
         const double fHi = axisLowHz * std::pow (ratio, (double) (b + 1) / 64.0);
         const int low = heldToInt (std::floor (fLo / binHz), 1, numBins - 2);
         const int high = heldToInt (std::ceil (fHi / binHz), low + 1, numBins - 1);
-        bandLow[(size_t) b] = low;
-        bandHigh[(size_t) b] = high;
-        bandTilt[(size_t) b] = (float) (3.0 * std::log2 (std::sqrt (fLo * fHi) / 1000.0));
+        tables.bandLow[(size_t) b] = low;
+        tables.bandHigh[(size_t) b] = high;
+        tables.bandTilt[(size_t) b] = (float) (3.0 * std::log2 (std::sqrt (fLo * fHi) / 1000.0));
     }
 }
 
@@ -271,9 +271,9 @@ void SpectralEngine::computeBinTables()
     {
         const float f = (float) sampleRate * (float) k / (float) fftSize;
         // Effects fade out below about 90 to 220 Hz.
-        lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
+        tables.lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
         // 0 up to 30 Hz, 1 at 19 kHz.
-        logPosition[(size_t) k] = std::log (std::max ((float) axisLowHz, f) / (float) axisLowHz) / denominator;
+        tables.logPosition[(size_t) k] = std::log (std::max ((float) axisLowHz, f) / (float) axisLowHz) / denominator;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BinTables.h"
 #include "Fft.h"
 #include "FrameContext.h"
 #include "LevelMatch.h"
@@ -37,7 +38,7 @@ public:
     static constexpr int fullBandOrder = 11;
     static constexpr int lowBandOrder = 13;
 
-    static constexpr int numBands = 64;
+    static constexpr int numBands = BinTables::numBands;
     static constexpr int fieldCurvePoints = 96;
     static constexpr int numRipples = Modulation::numRipples;
     // Pool ripples in a frame of the given density: round(3 D) + 3, 0..numRipples.
@@ -127,7 +128,6 @@ public:
     std::vector<float> nominalNote, smoothedPitch;
     std::vector<float> prominentFlag;
     std::vector<float> keyFrequency, keyMagnitude;
-    std::vector<float> crossover;
     std::vector<float> upperWeight;
     std::vector<float> keyReference;
     std::vector<float> cumulativeScratch;   // numBins + 1
@@ -150,13 +150,9 @@ public:
     int hopCounter = 0;
     ParamSnapshot target;
     ParamSnapshot current;
+    BinTables tables;
     LevelMatch levelMatch;
-    std::vector<float> window;
-    std::vector<float> logPosition;
-    std::vector<float> lowFade;
     std::vector<float> previousMagnitudeSum;
-    std::array<FieldTable, ModField::numLayers> fieldTables;
-    std::vector<float> logPositionPow;
     float onsetHold = 0.0f;
     std::array<ChannelState, 2> channels;
     Modulation modulation;
@@ -180,8 +176,6 @@ public:
     std::array<std::vector<float>, 2> chorusFactor;
     std::array<std::vector<float>, 3> binScratch;
     std::vector<int> peakScratch;
-    std::array<int, numBands> bandLow {}, bandHigh {};
-    std::array<float, numBands> bandTilt {};
 
     //==============================================================================
     // Seeds and rates fixed for every preparation.

@@ -199,7 +199,7 @@ void SpectralEngine::publishInputAnalysis (int m)
     // per channel first, so two identical channels read exactly as one.
     for (int j = 0; j < numBands; ++j)
     {
-        const int lo = bandLow[(size_t) j], hi = bandHigh[(size_t) j];
+        const int lo = tables.bandLow[(size_t) j], hi = tables.bandHigh[(size_t) j];
         float power = 0.0f;
         for (int c = 0; c < m; ++c)
         {
@@ -210,7 +210,7 @@ void SpectralEngine::publishInputAnalysis (int m)
             power += channelPower;
         }
         const float meanBin = power / (float) (m * (hi - lo));
-        bandLevels[(size_t) j].store (10.0f * std::log10 (meanBin * 0x1.0p-18f + 1e-12f) + bandTilt[(size_t) j]);
+        bandLevels[(size_t) j].store (10.0f * std::log10 (meanBin * 0x1.0p-18f + 1e-12f) + tables.bandTilt[(size_t) j]);
     }
 }
 
@@ -245,7 +245,7 @@ void SpectralEngine::advanceFields (int m)
     const int rendered = isLowBand ? binLimit : numBins;
 
     modulation.sharedField.advance (f.dt, f.R);
-    modulation.sharedField.render (fieldTables.data(), fine, modulation.sharedFieldBins, rendered);
+    modulation.sharedField.render (tables.fieldTables.data(), fine, modulation.sharedFieldBins, rendered);
 
     // The seed field moves with the tone: steady in haze, slower and coarser
     // in prism (quickening with the input level), slowest in pool.
@@ -266,12 +266,12 @@ void SpectralEngine::advanceFields (int m)
         auto& ch = channels[(size_t) c];
         ch.channelField.advance (f.dt, f.R);
         ch.seedField.advance (f.dt, seedRate);
-        ch.channelField.render (fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
-        ch.seedField.render (fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
+        ch.channelField.render (tables.fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
+        ch.seedField.render (tables.fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
     }
 
     modulation.spreadField.advance (f.dt, 0.5f * f.R);
-    modulation.spreadField.render (fieldTables.data(), coarse, modulation.spreadFieldBins, rendered);
+    modulation.spreadField.render (tables.fieldTables.data(), coarse, modulation.spreadFieldBins, rendered);
 }
 
 int SpectralEngine::rippleCount (float density) noexcept
@@ -299,7 +299,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 
         // Each ripple travels between 0.18 and 0.96 of the axis and back.
         const float centre = 0.18f + 0.78f * std::abs (2.0f * p - 1.0f);
-        const float* __restrict lambda = logPosition.data();
+        const float* __restrict lambda = tables.logPosition.data();
         float* __restrict sum = modulation.rippleSum.data();
         for (int k = 1; k < binLimit; ++k)
         {

@@ -222,13 +222,13 @@ void SpectralEngine::handOverLowBand()
     {
         // The share of every bin that the low band keeps.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = kL * crossover[(size_t) k];
+            upperWeight[(size_t) k] = kL * tables.crossover[(size_t) k];
     }
     else if (frame.lowBandInForce)
     {
         // The rest; otherwise upperWeight keeps its old values and is not read.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = 1.0f - kL * crossover[(size_t) k];
+            upperWeight[(size_t) k] = 1.0f - kL * tables.crossover[(size_t) k];
     }
 }
 
@@ -270,7 +270,7 @@ void SpectralEngine::analyseChannelReal (int c)
 
     float* buffer = fftBuffer.data();
     for (int j = 0; j < fftSize; ++j)
-        buffer[j] = window[(size_t) j] * input[(size_t) j];
+        buffer[j] = tables.window[(size_t) j] * input[(size_t) j];
     std::fill (buffer + fftSize, buffer + 2 * fftSize, 0.0f);
 
     fft.forwardReal (buffer);
@@ -289,7 +289,7 @@ void SpectralEngine::analysePackedPair()
 
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = window[(size_t) j];
+        const float w = tables.window[(size_t) j];
         pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
     }
 
@@ -320,7 +320,7 @@ void SpectralEngine::resynthesiseChannelReal (int c)
 
     float* acc = channels[(size_t) c].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
-        acc[j] += buffer[j] * window[(size_t) j] * overlapGain;
+        acc[j] += buffer[j] * tables.window[(size_t) j] * overlapGain;
 }
 
 void SpectralEngine::resynthesisePackedPair()
@@ -356,7 +356,7 @@ void SpectralEngine::resynthesisePackedPair()
     float* acc1 = channels[1].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = window[(size_t) j];
+        const float w = tables.window[(size_t) j];
         acc0[j] += pairSpectrum[(size_t) j].real() * w * overlapGain;
         acc1[j] += pairSpectrum[(size_t) j].imag() * w * overlapGain;
     }

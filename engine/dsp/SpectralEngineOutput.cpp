@@ -36,7 +36,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
     {
         const int o = owner[(size_t) k];
         const int q = o >= 0 && o < numBins ? o : k;
-        const float lowShare = kL * crossover[(size_t) q];
+        const float lowShare = kL * tables.crossover[(size_t) q];
         w[k] = isLowBand ? lowShare : 1.0f - lowShare;
     }
 }

@@ -114,7 +114,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
         if (c == 0)
             channel0Texture[(size_t) k] = q;
 
-        const float lambda = logPosition[(size_t) k];
+        const float lambda = tables.logPosition[(size_t) k];
         float cents = 0.0f;
 
         switch (tone)
@@ -138,7 +138,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
         }
 
         // No texture below 90 Hz, all of it above 220 Hz.
-        textureCents[(size_t) k] = cents * lowFade[(size_t) k];
+        textureCents[(size_t) k] = cents * tables.lowFade[(size_t) k];
     }
 }
 
@@ -166,7 +166,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 
     if (chorus)
     {
-        const float* __restrict lambda = logPosition.data();
+        const float* __restrict lambda = tables.logPosition.data();
         float* __restrict factorA = chorusFactor[0].data();
         float* __restrict factorB = chorusFactor[1].data();
         for (int k = 0; k < binLimit; ++k)
@@ -196,7 +196,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
         }
         else
         {
-            factorsAt (logPosition[(size_t) p], factorA, factorB);
+            factorsAt (tables.logPosition[(size_t) p], factorA, factorB);
         }
 
         const float moved = 1.0f + ch.shiftRatio[(size_t) k];
@@ -399,7 +399,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
 
         if (chorus)
         {
-            const float fade = lowFade[(size_t) p];
+            const float fade = tables.lowFade[(size_t) p];
             splatLinear (voices, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
             splatLinear (voices, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
         }

@@ -71,11 +71,11 @@ namespace
 
         for (int k = 1; k < N; ++k)
         {
-            const float lambda = e.logPosition[(size_t) k];
+            const float lambda = e.tables.logPosition[(size_t) k];
             const float wave = waveDepth * fast::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
                              - tilt * lambda;
             const float ripple = rippleDepth * (e.modulation.rippleSum[(size_t) k] - rippleMean);
-            S[(size_t) k] *= fast::exp (e.lowFade[(size_t) k] * (wave + ripple));
+            S[(size_t) k] *= fast::exp (e.tables.lowFade[(size_t) k] * (wave + ripple));
         }
     }
 
@@ -135,7 +135,7 @@ namespace
         // fill. The window is held to the spectrum at both ends; in between
         // it is the same width everywhere.
         const float* __restrict windowSum = sum.data();
-        const float* __restrict lambda = e.logPosition.data();
+        const float* __restrict lambda = e.tables.logPosition.data();
         float* __restrict level = e.binScratch[0].data();
         const auto levelAt = [&] (int k, int lo, int hi)
         {
@@ -215,7 +215,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
     auto& S = outSpectrum[(size_t) c];
     const float depth = (0.3f * frame.H + 0.2f * frame.L) * 2.8f;
     for (int k = 1; k < binLimit; ++k)
-        S[(size_t) k] *= fast::exp (depth * std::max (logPosition[(size_t) k] - 0.5f, 0.0f));
+        S[(size_t) k] *= fast::exp (depth * std::max (tables.logPosition[(size_t) k] - 0.5f, 0.0f));
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
@@ -240,10 +240,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
     const float H = frame.H, L = frame.L;
     float* __restrict left = reinterpret_cast<float*> (outSpectrum[0].data());
     float* __restrict right = reinterpret_cast<float*> (outSpectrum[1].data());
-    const float* __restrict lambda = logPosition.data();
+    const float* __restrict lambda = tables.logPosition.data();
     const float* __restrict field = modulation.spreadFieldBins.data();
-    const float* __restrict fade = lowFade.data();
-    const float* __restrict lambdaPow = logPositionPow.data();
+    const float* __restrict fade = tables.lowFade.data();
+    const float* __restrict lambdaPow = tables.logPositionPow.data();
 
     // An equal-power pan, never harder than about 0.28 in the weaker
     // channel: sqrt 2 (cos, sin) of (1 + g) pi / 4, written as

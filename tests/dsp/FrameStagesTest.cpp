@@ -267,7 +267,7 @@ TEST (FrameAnalysis, SilenceReadsAsTheFloorEverywhere)
     EXPECT_EQ (e.inputLevel, 0.0f);
     EXPECT_EQ (e.onset, 0.0f);
     for (int j = 0; j < SpectralEngine::numBands; ++j)
-        EXPECT_NEAR (e.bandLevels[(size_t) j].load(), -120.0f + e.bandTilt[(size_t) j], 1e-3f) << j;
+        EXPECT_NEAR (e.bandLevels[(size_t) j].load(), -120.0f + e.tables.bandTilt[(size_t) j], 1e-3f) << j;
     EXPECT_EQ (e.channels[0].meanMagnitude[500], 0.0f);
 }
 

@@ -49,12 +49,12 @@ namespace
         float weight (int bin) const
         {
             const float H = e.frame.H;
-            const float fade = e.lowFade[(size_t) bin];
+            const float fade = e.tables.lowFade[(size_t) bin];
             switch (e.frame.tone)
             {
                 case prism: return (0.5f * H + 0.5f) * fade;
                 case pool:  return H * (0.75f * e.frame.D + 0.25f) * fade;
-                default:    return H * (0.7f * e.logPosition[(size_t) bin] + 0.3f) * fade;
+                default:    return H * (0.7f * e.tables.logPosition[(size_t) bin] + 0.3f) * fade;
             }
         }
 
@@ -314,7 +314,7 @@ TEST (ShimmerUnit, SeedWeightsFollowTheFieldsBelowTheirClamps)
         f.e.modulation.rippleSum[bin] = t.ripple;
         // The slope is s |texture[i+1] - texture[i-1]| / (lambda[i+1] - lambda[i-1]),
         // s = 1 / (14 x 2.65^1.5) = 0.01655782.
-        const float span = f.e.logPosition[bin + 1] - f.e.logPosition[bin - 1];
+        const float span = f.e.tables.logPosition[bin + 1] - f.e.tables.logPosition[bin - 1];
         f.ch.texture[bin + 1] = t.slope / 0.01655782f * span;
 
         f.run();

@@ -89,7 +89,7 @@ namespace
         for (size_t f = 1; f <= shares.size(); ++f)
             if (t >= f * hop && t - f * hop < n)
             {
-                const float w = e.window[t - f * hop];
+                const float w = e.tables.window[t - f * hop];
                 g += shares[f - 1] * w * w;
             }
         return g * 0.6666667f;
@@ -571,7 +571,7 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         const auto frame = feed.lastFrame (c);
         for (int k : { 1, 17, 60, 120, 170 })
         {
-            const auto expected = windowedDft (frame, e.window, k);
+            const auto expected = windowedDft (frame, e.tables.window, k);
             ASSERT_GT (std::abs (expected), 1.0);
             EXPECT_LT (std::abs (std::complex<double> (e.spectrum[c][(size_t) k]) - expected), 1e-3) << k;
         }

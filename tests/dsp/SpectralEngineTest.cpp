@@ -98,7 +98,7 @@ namespace
         EXPECT_EQ (a.prominentFlag, b.prominentFlag);
         EXPECT_EQ (a.keyFrequency, b.keyFrequency);
         EXPECT_EQ (a.keyMagnitude, b.keyMagnitude);
-        EXPECT_EQ (a.crossover, b.crossover);
+        EXPECT_EQ (a.tables.crossover, b.tables.crossover);
         EXPECT_EQ (a.upperWeight, b.upperWeight);
         EXPECT_EQ (a.keyReference, b.keyReference);
         EXPECT_EQ (a.cumulativeScratch, b.cumulativeScratch);
@@ -129,13 +129,13 @@ namespace
         EXPECT_EQ (a.levelMatch.outputEnergySmooth, b.levelMatch.outputEnergySmooth);
         EXPECT_EQ (a.levelMatch.inputEnergyRing, b.levelMatch.inputEnergyRing);
         EXPECT_EQ (a.levelMatch.inputEnergyIndex, b.levelMatch.inputEnergyIndex);
-        EXPECT_EQ (a.window, b.window);
-        EXPECT_EQ (a.logPosition, b.logPosition);
-        EXPECT_EQ (a.lowFade, b.lowFade);
+        EXPECT_EQ (a.tables.window, b.tables.window);
+        EXPECT_EQ (a.tables.logPosition, b.tables.logPosition);
+        EXPECT_EQ (a.tables.lowFade, b.tables.lowFade);
         EXPECT_EQ (a.previousMagnitudeSum, b.previousMagnitudeSum);
         for (size_t i = 0; i < 4; ++i)
-            expectSameTable (a.fieldTables[i], b.fieldTables[i]);
-        EXPECT_EQ (a.logPositionPow, b.logPositionPow);
+            expectSameTable (a.tables.fieldTables[i], b.tables.fieldTables[i]);
+        EXPECT_EQ (a.tables.logPositionPow, b.tables.logPositionPow);
         EXPECT_EQ (a.onsetHold, b.onsetHold);
         for (size_t c = 0; c < 2; ++c)
             expectSameChannel (a.channels[c], b.channels[c]);
@@ -157,9 +157,9 @@ namespace
         EXPECT_EQ (a.modulation.sharedFieldBins, b.modulation.sharedFieldBins);
         EXPECT_EQ (a.shiftBins, b.shiftBins);
         EXPECT_EQ (a.channel0Texture, b.channel0Texture);
-        EXPECT_EQ (a.bandLow, b.bandLow);
-        EXPECT_EQ (a.bandHigh, b.bandHigh);
-        EXPECT_EQ (a.bandTilt, b.bandTilt);
+        EXPECT_EQ (a.tables.bandLow, b.tables.bandLow);
+        EXPECT_EQ (a.tables.bandHigh, b.tables.bandHigh);
+        EXPECT_EQ (a.tables.bandTilt, b.tables.bandTilt);
     }
 
     // Where every buffer of the engine lives; unchanged when a re-prepare
@@ -185,10 +185,10 @@ namespace
                                &e.thirdShift, &e.fifthShift, &e.glideCents, &e.glideVelocity, &e.targetNote,
                                &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.inRange,
                                &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
-                               &e.keyFrequency, &e.keyMagnitude, &e.crossover, &e.upperWeight, &e.keyReference,
+                               &e.keyFrequency, &e.keyMagnitude, &e.tables.crossover, &e.upperWeight, &e.keyReference,
                                &e.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
-                               &e.ownerProminent[1], &e.window, &e.logPosition, &e.lowFade, &e.previousMagnitudeSum,
-                               &e.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.fftBuffer,
+                               &e.ownerProminent[1], &e.tables.window, &e.tables.logPosition, &e.tables.lowFade, &e.previousMagnitudeSum,
+                               &e.tables.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.fftBuffer,
                                &e.modulation.channelFieldBins[0], &e.modulation.channelFieldBins[1], &e.modulation.seedFieldBins[0],
                                &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
             add (*v);
@@ -197,7 +197,7 @@ namespace
         for (const auto* v : { &e.pairBuffer, &e.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
                                &e.outSpectrum[0], &e.outSpectrum[1] })
             add (*v);
-        for (const auto& t : e.fieldTables)
+        for (const auto& t : e.tables.fieldTables)
         {
             add (t.segment);
             add (t.segmentStart);
@@ -251,7 +251,7 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
         EXPECT_EQ (e.pairBuffer.size(), (size_t) c.pair);
         EXPECT_EQ (e.pairSpectrum.size(), (size_t) c.pair);
-        EXPECT_TRUE (e.window.empty());
+        EXPECT_TRUE (e.tables.window.empty());
         EXPECT_TRUE (e.channels[0].inputFrame.empty());
         EXPECT_EQ (e.channels[1].noiseState, 1u);
         EXPECT_EQ (e.modulation.sharedField.state, 1u);
@@ -308,9 +308,9 @@ TEST (SpectralEngine, BinLimitsFollowTheRate)
         EXPECT_LE (low.magnitudeBins, 4097);
         for (size_t b = 0; b < 64; ++b)
         {
-            EXPECT_GE (low.bandLow[b], 1);
-            EXPECT_GT (low.bandHigh[b], low.bandLow[b]);
-            EXPECT_LE (low.bandHigh[b], 4096);
+            EXPECT_GE (low.tables.bandLow[b], 1);
+            EXPECT_GT (low.tables.bandHigh[b], low.tables.bandLow[b]);
+            EXPECT_LE (low.tables.bandHigh[b], 4096);
         }
     }
 }
@@ -348,10 +348,10 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                 for (size_t b = 0; b < 64; ++b)
                 {
                     EXPECT_EQ (e.bandLevels[b].load(), -120.0f);
-                    EXPECT_GE (e.bandLow[b], 1);
-                    EXPECT_LE (e.bandLow[b], e.numBins - 2);
-                    EXPECT_GT (e.bandHigh[b], e.bandLow[b]);
-                    EXPECT_LE (e.bandHigh[b], e.numBins - 1);
+                    EXPECT_GE (e.tables.bandLow[b], 1);
+                    EXPECT_LE (e.tables.bandLow[b], e.numBins - 2);
+                    EXPECT_GT (e.tables.bandHigh[b], e.tables.bandLow[b]);
+                    EXPECT_LE (e.tables.bandHigh[b], e.numBins - 1);
                 }
 
                 // At mix 0 it runs as a pure delay of one frame on the held
@@ -392,11 +392,11 @@ TEST (SpectralEngine, AnalysisBands)
     {
         PreparedEngine p (c.order, c.rate, 2);
         const auto b = (size_t) c.band;
-        EXPECT_EQ (p.engine.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
-        EXPECT_EQ (p.engine.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
+        EXPECT_EQ (p.engine.tables.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
+        EXPECT_EQ (p.engine.tables.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
         if (! std::isnan (c.tilt))
         {
-            EXPECT_NEAR (p.engine.bandTilt[b], c.tilt, 1e-4f) << c.band;
+            EXPECT_NEAR (p.engine.tables.bandTilt[b], c.tilt, 1e-4f) << c.band;
         }
     }
 
@@ -404,7 +404,7 @@ TEST (SpectralEngine, AnalysisBands)
     PreparedEngine p (11, 48000.0, 2);
     const float step = 3.0f * std::log2 (19000.0f / 30.0f) / 64.0f;
     for (size_t b = 1; b < 64; ++b)
-        EXPECT_NEAR (p.engine.bandTilt[b] - p.engine.bandTilt[b - 1], step, 1e-4f);
+        EXPECT_NEAR (p.engine.tables.bandTilt[b] - p.engine.tables.bandTilt[b - 1], step, 1e-4f);
 }
 
 TEST (SpectralEngine, PeriodicHannWindow)
@@ -412,7 +412,7 @@ TEST (SpectralEngine, PeriodicHannWindow)
     for (int order : { 11, 13 })
     {
         PreparedEngine p (order, 48000.0, 2);
-        const auto& w = p.engine.window;
+        const auto& w = p.engine.tables.window;
         const int n = p.engine.fftSize;
         ASSERT_EQ ((int) w.size(), n);
         EXPECT_EQ (w[0], 0.0f);
@@ -447,43 +447,43 @@ TEST (SpectralEngine, PerBinTables)
                 const float f = binHz (e, k);
                 if (f <= 599.0f)
                 {
-                    ASSERT_EQ (e.crossover[uk], 1.0f) << f;
+                    ASSERT_EQ (e.tables.crossover[uk], 1.0f) << f;
                 }
                 if (f >= 610.0f)
                 {
-                    ASSERT_EQ (e.crossover[uk], 0.0f) << f;
+                    ASSERT_EQ (e.tables.crossover[uk], 0.0f) << f;
                 }
                 if (f <= 90.0f)
                 {
-                    ASSERT_EQ (e.lowFade[uk], 0.0f) << f;
+                    ASSERT_EQ (e.tables.lowFade[uk], 0.0f) << f;
                 }
                 if (f >= 220.0f)
                 {
-                    ASSERT_EQ (e.lowFade[uk], 1.0f) << f;
+                    ASSERT_EQ (e.tables.lowFade[uk], 1.0f) << f;
                 }
                 if (f <= 30.0f)
                 {
-                    ASSERT_EQ (e.logPosition[uk], 0.0f) << f;
+                    ASSERT_EQ (e.tables.logPosition[uk], 0.0f) << f;
                 }
-                ASSERT_NEAR (e.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
-                ASSERT_NEAR (e.logPositionPow[uk], std::pow (e.logPosition[uk], 1.2f), 1e-6f);
+                ASSERT_NEAR (e.tables.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
+                ASSERT_NEAR (e.tables.logPositionPow[uk], std::pow (e.tables.logPosition[uk], 1.2f), 1e-6f);
                 if (f > 599.0f && f < 610.0f)
                 {
-                    ASSERT_GT (e.crossover[uk], 0.0f) << f;
-                    ASSERT_LT (e.crossover[uk], 1.0f) << f;
+                    ASSERT_GT (e.tables.crossover[uk], 0.0f) << f;
+                    ASSERT_LT (e.tables.crossover[uk], 1.0f) << f;
                 }
                 if (k > 0)
                 {
-                    ASSERT_LE (e.crossover[uk], e.crossover[uk - 1]);
-                    ASSERT_GE (e.lowFade[uk], e.lowFade[uk - 1]);
-                    ASSERT_GE (e.logPosition[uk], e.logPosition[uk - 1]);
+                    ASSERT_LE (e.tables.crossover[uk], e.tables.crossover[uk - 1]);
+                    ASSERT_GE (e.tables.lowFade[uk], e.tables.lowFade[uk - 1]);
+                    ASSERT_GE (e.tables.logPosition[uk], e.tables.logPosition[uk - 1]);
                 }
             }
         }
 
     // 19 kHz sits at position 1 (full band at 38 kHz: bin 1024 is 19 kHz).
     PreparedEngine p (11, 38000.0, 2);
-    EXPECT_NEAR (p.engine.logPosition[1024], 1.0f, 1e-6f);
+    EXPECT_NEAR (p.engine.tables.logPosition[1024], 1.0f, 1e-6f);
 }
 
 TEST (SpectralEngine, SeedsOfFieldsAndNoise)

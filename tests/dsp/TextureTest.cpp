@@ -24,7 +24,7 @@ namespace
         const int n = e.fftSize;
         float* buffer = e.fftBuffer.data();
         for (int j = 0; j < n; ++j)
-            buffer[j] = e.window[(size_t) j] * (float) std::sin (twoPiD * bins * (start + j) / n + 0.3);
+            buffer[j] = e.tables.window[(size_t) j] * (float) std::sin (twoPiD * bins * (start + j) / n + 0.3);
         std::fill (buffer + n, buffer + 2 * n, 0.0f);
         e.fft.forwardReal (buffer);
         for (int k = 0; k < e.numBins; ++k)
@@ -161,7 +161,7 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
 
     // Fields at 0 in channel 0: only the split, Sd (7.5 lambda + 2.5) cents.
     const int k = 400;   // 9.4 kHz
-    const float split = e.frame.Sd * (7.5f * e.logPosition[(size_t) k] + 2.5f);
+    const float split = e.frame.Sd * (7.5f * e.tables.logPosition[(size_t) k] + 2.5f);
     EXPECT_NEAR (up[(size_t) k], split, 1e-4f);
     EXPECT_LT (down[(size_t) k], -split * 0.5f);
     EXPECT_EQ (up[3], 0.0f);   // 70 Hz: below the low fade

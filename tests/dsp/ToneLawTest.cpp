@@ -88,7 +88,7 @@ TEST (ToneLaw, HazeFillComparesEachBinWithItsNeighbourhood)
         e.applyToneLaw (0);
 
         const float gap = (float) (2 * t.width) / (float) (2 * t.width + 1);
-        const float gain = (0.4f * e.frame.H + 0.3f * e.frame.L) * (0.6f * e.logPosition[(size_t) k] + 0.4f);
+        const float gain = (0.4f * e.frame.H + 0.3f * e.frame.L) * (0.6f * e.tables.logPosition[(size_t) k] + 0.4f);
         EXPECT_NEAR (std::abs (S[(size_t) k]), gap * gain, 1e-6f);
 
         // Bins at the mean or above it get nothing.
@@ -187,7 +187,7 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
             const float tiltDepth = t.tone == prism ? (0.3f * 1.0f + 0.2f * 1.0f) * 2.8f : 0.0f;
             for (int k = 1; k < e.binLimit; ++k)
             {
-                const float tilt = std::exp (tiltDepth * std::max (e.logPosition[(size_t) k] - 0.5f, 0.0f));
+                const float tilt = std::exp (tiltDepth * std::max (e.tables.logPosition[(size_t) k] - 0.5f, 0.0f));
                 const float limit = factor * ch.envelope[(size_t) k] + 1e-7f;
                 const float ceiling = limit * tilt;
                 const Complex s = e.outSpectrum[0][(size_t) k];
@@ -319,7 +319,7 @@ TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
 
         e.spreadStereo();
 
-        const double lambda = e.logPosition[(size_t) t.bin];
+        const double lambda = e.tables.logPosition[(size_t) t.bin];
         double g = 0.0;
         switch (t.tone)
         {
@@ -327,7 +327,7 @@ TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
             case prism: g = 0.35 * (L + H) * std::pow (lambda, 1.2) * std::sin (2.0 * M_PI * (2.0 * lambda + lfo2)); break;
             default:    g = (0.12 * H + 0.08 * L) * t.field; break;
         }
-        g *= e.lowFade[(size_t) t.bin];
+        g *= e.tables.lowFade[(size_t) t.bin];
         ASSERT_GT (std::abs (g), 0.05) << "a case that pans";
         const double theta = (std::clamp (g, -0.75, 0.75) + 1.0) * M_PI / 4.0;
         EXPECT_NEAR (e.outSpectrum[0][(size_t) t.bin].real(), std::sqrt (2.0) * std::cos (theta), 1e-4);
@@ -362,8 +362,8 @@ TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
         e.applyToneLaw (0);
         e.applyPrismTilt (0);
 
-        const double lambda = e.logPosition[(size_t) t.bin];
-        const double fade = e.lowFade[(size_t) t.bin];
+        const double lambda = e.tables.logPosition[(size_t) t.bin];
+        const double fade = e.tables.lowFade[(size_t) t.bin];
         double expected = 0.0;
         if (t.tone == pool)
         {
