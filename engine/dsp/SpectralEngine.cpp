@@ -88,20 +88,20 @@ SpectralEngine::SpectralEngine (int order)
     for (auto& v : fieldCurve)
         v.store (0.0f);
 
-    fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
-    for (auto& r : rotation)
+    scratch.fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+    for (auto& r : scratch.rotation)
         r.assign ((size_t) numBins, Complex {});
-    voiceSpectrum.assign ((size_t) numBins, Complex {});
-    for (auto& f : chorusFactor)
+    scratch.voiceSpectrum.assign ((size_t) numBins, Complex {});
+    for (auto& f : scratch.chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
-    for (auto& b : binScratch)
+    for (auto& b : scratch.binScratch)
         b.assign ((size_t) numBins, 0.0f);
-    peakScratch.assign ((size_t) numBins, 0);
+    scratch.peakScratch.assign ((size_t) numBins, 0);
 
     if (isLowBand)
     {
-        pairBuffer.assign ((size_t) fftSize, Complex {});
-        pairSpectrum.assign ((size_t) fftSize, Complex {});
+        scratch.pairBuffer.assign ((size_t) fftSize, Complex {});
+        scratch.pairSpectrum.assign ((size_t) fftSize, Complex {});
     }
 }
 
@@ -171,7 +171,7 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
                      &keyFrequency, &keyMagnitude, &upperWeight, &keyReference })
         refill (*v, numBins, 0.0f);
 
-    refill (cumulativeScratch, numBins + 1, 0.0f);
+    refill (scratch.cumulativeScratch, numBins + 1, 0.0f);
     refill (snapSemitones, numBins, 0);
 
     // Crossover between the two engines: 1 up to 599 Hz, 0 from 610 Hz.

@@ -3,6 +3,7 @@
 #include "BinTables.h"
 #include "Fft.h"
 #include "FrameContext.h"
+#include "FrameScratch.h"
 #include "LevelMatch.h"
 #include "ModField.h"
 #include "Modulation.h"
@@ -130,7 +131,6 @@ public:
     std::vector<float> keyFrequency, keyMagnitude;
     std::vector<float> upperWeight;
     std::vector<float> keyReference;
-    std::vector<float> cumulativeScratch;   // numBins + 1
     std::array<std::vector<float>, 2> ownerWeight;
     std::array<std::vector<float>, 2> ownerProminent;
     std::vector<int> owner;
@@ -158,24 +158,12 @@ public:
     Modulation modulation;
     float onset = 0.0f;
     Fft fft;
-    std::vector<float> fftBuffer;   // 2 × fftSize, scratch of the real transforms
-    Spectrum pairBuffer, pairSpectrum;   // low band: fftSize each; full band: empty
     std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
     std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
     std::vector<float> shiftBins;
     std::vector<float> channel0Texture;
 
-    // Frame scratch, sized at construction (numBins each) so that the per-bin
-    // arithmetic runs in whole-spectrum passes: the unit rotations of a
-    // channel's running phases (synthesis, chorus A, chorus B; the gap fill
-    // reuses the first), the chorus voices of a placement, the chorus pitch
-    // factors, plain per-bin values of one stage at a time, and the peak
-    // candidates.
-    std::array<Spectrum, 3> rotation;
-    Spectrum voiceSpectrum;
-    std::array<std::vector<float>, 2> chorusFactor;
-    std::array<std::vector<float>, 3> binScratch;
-    std::vector<int> peakScratch;
+    FrameScratch scratch;
 
     //==============================================================================
     // Seeds and rates fixed for every preparation.

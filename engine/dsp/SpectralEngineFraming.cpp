@@ -268,7 +268,7 @@ void SpectralEngine::analyseChannelReal (int c)
         return;
     }
 
-    float* buffer = fftBuffer.data();
+    float* buffer = scratch.fftBuffer.data();
     for (int j = 0; j < fftSize; ++j)
         buffer[j] = tables.window[(size_t) j] * input[(size_t) j];
     std::fill (buffer + fftSize, buffer + 2 * fftSize, 0.0f);
@@ -290,10 +290,10 @@ void SpectralEngine::analysePackedPair()
     for (int j = 0; j < fftSize; ++j)
     {
         const float w = tables.window[(size_t) j];
-        pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
+        scratch.pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
     }
 
-    fft.forwardComplex (pairBuffer.data(), pairSpectrum.data());
+    fft.forwardComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
     auto& X0 = spectrum[0];
     auto& X1 = spectrum[1];
@@ -301,8 +301,8 @@ void SpectralEngine::analysePackedPair()
 
     for (int k = 0; k < numBins; ++k)
     {
-        const Complex z = pairSpectrum[(size_t) k];
-        const Complex mirrored = std::conj (pairSpectrum[(size_t) ((fftSize - k) & mask)]);
+        const Complex z = scratch.pairSpectrum[(size_t) k];
+        const Complex mirrored = std::conj (scratch.pairSpectrum[(size_t) ((fftSize - k) & mask)]);
         const Complex sum = z + mirrored;
         const Complex difference = z - mirrored;
         X0[(size_t) k] = { 0.5f * sum.real(), 0.5f * sum.imag() };
@@ -315,7 +315,7 @@ void SpectralEngine::analysePackedPair()
 void SpectralEngine::resynthesiseChannelReal (int c)
 {
     // fftBuffer holds the channel's mixed bins 0..numBins-1 as (re, im) pairs.
-    float* buffer = fftBuffer.data();
+    float* buffer = scratch.fftBuffer.data();
     fft.inverseReal (buffer);
 
     float* acc = channels[(size_t) c].outputAccumulator.data();
@@ -341,24 +341,24 @@ void SpectralEngine::resynthesisePackedPair()
     for (int k = 0; k <= half; ++k)
     {
         const Complex a = S0[(size_t) k], b = S1[(size_t) k];
-        pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
     }
     for (int k = half + 1; k < fftSize; ++k)
     {
         const Complex a = std::conj (S0[(size_t) (fftSize - k)]);
         const Complex b = std::conj (S1[(size_t) (fftSize - k)]);
-        pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
     }
 
-    fft.inverseComplex (pairBuffer.data(), pairSpectrum.data());
+    fft.inverseComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
     float* acc0 = channels[0].outputAccumulator.data();
     float* acc1 = channels[1].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
     {
         const float w = tables.window[(size_t) j];
-        acc0[j] += pairSpectrum[(size_t) j].real() * w * overlapGain;
-        acc1[j] += pairSpectrum[(size_t) j].imag() * w * overlapGain;
+        acc0[j] += scratch.pairSpectrum[(size_t) j].real() * w * overlapGain;
+        acc1[j] += scratch.pairSpectrum[(size_t) j].imag() * w * overlapGain;
     }
 }
 

@@ -99,8 +99,8 @@ namespace
 
         // The pitch factors of every bin as its own mover and as an owner,
         // in whole-spectrum passes.
-        float* __restrict ownFactor = e.binScratch[0].data();
-        float* __restrict ownerFactor = e.binScratch[1].data();
+        float* __restrict ownFactor = e.scratch.binScratch[0].data();
+        float* __restrict ownerFactor = e.scratch.binScratch[1].data();
         computePitchFactors (e, keyOn, ownFactor, ownerFactor);
 
         for (int R = 1; R < e.binLimit; ++R)
@@ -194,7 +194,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 
     // A plateau counts at its left end. Every bin is written as a candidate
     // and only the peaks advance the count: no branch on the spectrum.
-    int* __restrict found = peakScratch.data();
+    int* __restrict found = scratch.peakScratch.data();
     int count = 0;
     for (int k = 2; k <= N - 2; ++k)
     {

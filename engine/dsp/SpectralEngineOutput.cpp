@@ -96,7 +96,7 @@ void SpectralEngine::outputStage (int m)
     {
         // std::complex<float> is layout-compatible with a pair of floats, so
         // the mix goes straight into the transform buffer.
-        auto* bins = reinterpret_cast<Complex*> (fftBuffer.data());
+        auto* bins = reinterpret_cast<Complex*> (scratch.fftBuffer.data());
         for (int c = 0; c < m; ++c)
         {
             shiftOutputAccumulator (c);

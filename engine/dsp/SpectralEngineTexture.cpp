@@ -167,8 +167,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
     if (chorus)
     {
         const float* __restrict lambda = tables.logPosition.data();
-        float* __restrict factorA = chorusFactor[0].data();
-        float* __restrict factorB = chorusFactor[1].data();
+        float* __restrict factorA = scratch.chorusFactor[0].data();
+        float* __restrict factorB = scratch.chorusFactor[1].data();
         for (int k = 0; k < binLimit; ++k)
             factorsAt (lambda[k], factorA[k], factorB[k]);
     }
@@ -191,8 +191,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
         float factorA, factorB;
         if (p < binLimit)
         {
-            factorA = chorusFactor[0][(size_t) p];
-            factorB = chorusFactor[1][(size_t) p];
+            factorA = scratch.chorusFactor[0][(size_t) p];
+            factorB = scratch.chorusFactor[1][(size_t) p];
         }
         else
         {
@@ -215,7 +215,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 
     // Every bin's phase moved on by its own shift, in one pass; the peaks and
     // the bins without owner take it.
-    float* __restrict advanced = binScratch[0].data();
+    float* __restrict advanced = scratch.binScratch[0].data();
     {
         const float* __restrict current = phase.data();
         const float* __restrict shift = shiftBins.data();
@@ -224,7 +224,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     }
 
     // Likewise the chorus phases, which only the peaks take.
-    std::array<float*, 2> advancedChorus { binScratch[1].data(), binScratch[2].data() };
+    std::array<float*, 2> advancedChorus { scratch.binScratch[1].data(), scratch.binScratch[2].data() };
     if (chorus)
         for (size_t v = 0; v < 2; ++v)
         {
@@ -311,10 +311,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const int B = binLimit;
 
     // The unit rotations of the running phases, for every bin at once.
-    unitRotations (ch.phaseAccumulator.data(), rotation[0].data(), B);
+    unitRotations (ch.phaseAccumulator.data(), scratch.rotation[0].data(), B);
     if (chorus)
         for (size_t v = 0; v < 2; ++v)
-            unitRotations (ch.chorusPhase[v].data(), rotation[v + 1].data(), B);
+            unitRotations (ch.chorusPhase[v].data(), scratch.rotation[v + 1].data(), B);
 
     // Key-mode max-hold: the strongest single contribution landing on a bin,
     // and the frequency it brings there.
@@ -327,16 +327,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         }
     };
 
-    const Complex* __restrict rot = rotation[0].data();
-    const Complex* __restrict rotA = rotation[1].data();
-    const Complex* __restrict rotB = rotation[2].data();
+    const Complex* __restrict rot = scratch.rotation[0].data();
+    const Complex* __restrict rotA = scratch.rotation[1].data();
+    const Complex* __restrict rotB = scratch.rotation[2].data();
     const float* __restrict shiftOf = shiftBins.data();
     const float* __restrict magnitude = ch.magnitude.data();
     const int* __restrict ownerOf = owner.data();
 
     // The chorus voices gather in a spectrum of their own, added at the end:
     // two accumulations that do not wait on each other.
-    auto& voices = voiceSpectrum;
+    auto& voices = scratch.voiceSpectrum;
     if (chorus)
         std::fill (voices.begin(), voices.end(), Complex {});
 
@@ -344,7 +344,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     // moved peak carries less of its neighbourhood's smear. Never a boost.
     // The level ratio to the owner bin by bin, then its power in one pass.
     const bool skirts = exponent > 0.0f;
-    float* __restrict skirt = binScratch[0].data();
+    float* __restrict skirt = scratch.binScratch[0].data();
     if (skirts)
     {
         for (int k = 1; k < B; ++k)
@@ -432,7 +432,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
         return;
 
     const auto& ch = channels[(size_t) c];
-    auto& sum = cumulativeScratch;
+    auto& sum = scratch.cumulativeScratch;
     sum[0] = 0.0f;
     for (int i = 0; i < numBins; ++i)
         sum[(size_t) i + 1] = sum[(size_t) i] + keyMagnitude[(size_t) i];

@@ -97,7 +97,7 @@ namespace
         // Window sums of the magnitudes before any bin is filled, so a fill
         // never feeds the next bin's mean.
         const int count = std::min (N + width + 2, numBins);
-        float* __restrict magnitude = e.binScratch[1].data();
+        float* __restrict magnitude = e.scratch.binScratch[1].data();
         for (int i = 0; i < count; ++i)
             magnitude[i] = magnitudeOf (S[(size_t) i]);
         sum[0] = 0.0f;
@@ -110,7 +110,7 @@ namespace
 
         // The phase walks every frame, whether or not the bin is filled: the
         // noise draws first (one generator, bin by bin), then the walk.
-        float* __restrict draw = e.binScratch[0].data();
+        float* __restrict draw = e.scratch.binScratch[0].data();
         for (int k = 1; k < N; ++k)
             draw[k] = (float) (nextNoise (ch.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
 
@@ -120,7 +120,7 @@ namespace
         const float* __restrict keyFrequency = e.keyFrequency.data();
         // The rotation of each new phase goes to the frame scratch (the
         // placement is done with it).
-        Complex* __restrict turn = e.rotation[0].data();
+        Complex* __restrict turn = e.scratch.rotation[0].data();
         for (int k = 1; k < N; ++k)
         {
             const float frequency = keyOn && keyMagnitude[k] > 0.0f ? keyFrequency[k] : trueFrequency[k];
@@ -136,7 +136,7 @@ namespace
         // it is the same width everywhere.
         const float* __restrict windowSum = sum.data();
         const float* __restrict lambda = e.tables.logPosition.data();
-        float* __restrict level = e.binScratch[0].data();
+        float* __restrict level = e.scratch.binScratch[0].data();
         const auto levelAt = [&] (int k, int lo, int hi)
         {
             const float gap = (windowSum[hi + 1] - windowSum[lo]) / (float) (hi - lo + 1) - magnitude[k];

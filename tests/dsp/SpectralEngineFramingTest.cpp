@@ -317,14 +317,14 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
     {
         SCOPED_TRACE (::testing::Message() << "order " << c.order << " channels " << c.channels << " sample " << c.sample);
         PreparedEngine p (c.order, 48000.0, c.channels, true);
-        std::fill (p.engine.fftBuffer.begin(), p.engine.fftBuffer.end(), marker);
+        std::fill (p.engine.scratch.fftBuffer.begin(), p.engine.scratch.fftBuffer.end(), marker);
         p.engine.spectrum[0][3] = { 1.0f, 1.0f };
 
         run (p.engine, Channels ((size_t) c.channels, std::vector<float> ((size_t) p.engine.hopSize, c.sample)));
 
         // The synthesis writes the bins (the first fftSize + 2 floats) in any
         // case; only the forward transform clears the rest of the buffer.
-        const auto& buffer = p.engine.fftBuffer;
+        const auto& buffer = p.engine.scratch.fftBuffer;
         const bool untouched = std::all_of (buffer.begin() + p.engine.fftSize + 2, buffer.end(),
                                             [marker] (float x) { return x == marker; });
         EXPECT_EQ (untouched, ! c.transformRuns);
@@ -333,9 +333,9 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
 
     // The packed two-channel transform of the low band always runs.
     PreparedEngine p (13, 48000.0, 2, true);
-    std::fill (p.engine.pairSpectrum.begin(), p.engine.pairSpectrum.end(), SpectralEngine::Complex { marker, marker });
+    std::fill (p.engine.scratch.pairSpectrum.begin(), p.engine.scratch.pairSpectrum.end(), SpectralEngine::Complex { marker, marker });
     run (p.engine, Channels (2, std::vector<float> ((size_t) p.engine.hopSize, 0.0f)));
-    EXPECT_EQ (p.engine.pairSpectrum[100], SpectralEngine::Complex {});
+    EXPECT_EQ (p.engine.scratch.pairSpectrum[100], SpectralEngine::Complex {});
 }
 
 //==============================================================================

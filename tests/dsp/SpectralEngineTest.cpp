@@ -101,7 +101,7 @@ namespace
         EXPECT_EQ (a.tables.crossover, b.tables.crossover);
         EXPECT_EQ (a.upperWeight, b.upperWeight);
         EXPECT_EQ (a.keyReference, b.keyReference);
-        EXPECT_EQ (a.cumulativeScratch, b.cumulativeScratch);
+        EXPECT_EQ (a.scratch.cumulativeScratch, b.scratch.cumulativeScratch);
         EXPECT_EQ (a.ownerWeight, b.ownerWeight);
         EXPECT_EQ (a.ownerProminent, b.ownerProminent);
         EXPECT_EQ (a.owner, b.owner);
@@ -186,15 +186,15 @@ namespace
                                &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.inRange,
                                &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
                                &e.keyFrequency, &e.keyMagnitude, &e.tables.crossover, &e.upperWeight, &e.keyReference,
-                               &e.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
+                               &e.scratch.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
                                &e.ownerProminent[1], &e.tables.window, &e.tables.logPosition, &e.tables.lowFade, &e.previousMagnitudeSum,
-                               &e.tables.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.fftBuffer,
+                               &e.tables.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.scratch.fftBuffer,
                                &e.modulation.channelFieldBins[0], &e.modulation.channelFieldBins[1], &e.modulation.seedFieldBins[0],
                                &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
             add (*v);
         for (const auto* v : { &e.owner, &e.peaks, &e.snapSemitones })
             add (*v);
-        for (const auto* v : { &e.pairBuffer, &e.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
+        for (const auto* v : { &e.scratch.pairBuffer, &e.scratch.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
                                &e.outSpectrum[0], &e.outSpectrum[1] })
             add (*v);
         for (const auto& t : e.tables.fieldTables)
@@ -248,9 +248,9 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.frameSmoothing, c.smoothing);
         EXPECT_EQ (e.binLimit, c.binLimit);
         EXPECT_EQ (e.magnitudeBins, c.magnitudeBins);
-        EXPECT_EQ (e.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
-        EXPECT_EQ (e.pairBuffer.size(), (size_t) c.pair);
-        EXPECT_EQ (e.pairSpectrum.size(), (size_t) c.pair);
+        EXPECT_EQ (e.scratch.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
+        EXPECT_EQ (e.scratch.pairBuffer.size(), (size_t) c.pair);
+        EXPECT_EQ (e.scratch.pairSpectrum.size(), (size_t) c.pair);
         EXPECT_TRUE (e.tables.window.empty());
         EXPECT_TRUE (e.channels[0].inputFrame.empty());
         EXPECT_EQ (e.channels[1].noiseState, 1u);
@@ -343,7 +343,7 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                 EXPECT_EQ (e.owner, std::vector<int> (n, -1));
                 EXPECT_TRUE (e.peaks.empty());
                 EXPECT_GE (e.peaks.capacity(), n);
-                EXPECT_EQ (e.cumulativeScratch.size(), n + 1);
+                EXPECT_EQ (e.scratch.cumulativeScratch.size(), n + 1);
                 EXPECT_EQ (e.keyFade, 1.0f);
                 for (size_t b = 0; b < 64; ++b)
                 {

@@ -22,7 +22,7 @@ namespace
     void analyseSine (SpectralEngine& e, int c, double bins, int start)
     {
         const int n = e.fftSize;
-        float* buffer = e.fftBuffer.data();
+        float* buffer = e.scratch.fftBuffer.data();
         for (int j = 0; j < n; ++j)
             buffer[j] = e.tables.window[(size_t) j] * (float) std::sin (twoPiD * bins * (start + j) / n + 0.3);
         std::fill (buffer + n, buffer + 2 * n, 0.0f);
