@@ -74,7 +74,7 @@ void KeyPeakFitter::fitToKey (int k)
     const float trueBin = ch.trueFrequency[(size_t) k];
     const float f = binHz * trueBin;
     const float s = ch.magnitude[(size_t) k];
-    const bool eligible = e.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
+    const bool eligible = e.range.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
     const bool prominent = e.isProminent (c, k);
 
     // The note: a prominent peak is tracked (smoothed pitch, nominal

@@ -164,9 +164,9 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         refill (*v, numBins, 0.0f);
 
     // Per-bin working vectors.
-    for (auto* v : { &lowPane, &highPane, &textureCents, &chorusShift[0], &chorusShift[1],
+    for (auto* v : { &range.lowPane, &range.highPane, &textureCents, &chorusShift[0], &chorusShift[1],
                      &thirdShift, &fifthShift, &glideCents, &glideVelocity, &targetNote,
-                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &inRange,
+                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &range.inRange,
                      &snapCents, &keyDetune, &nominalNote, &smoothedPitch, &prominentFlag,
                      &keyFrequency, &keyMagnitude, &upperWeight, &keyReference })
         refill (*v, numBins, 0.0f);
@@ -190,10 +190,10 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     // A key-mode run starts fully faded in (the low band restarts its fade
     // from 0 when it activates); the first key-mode frame computes the range curves.
     keyFade = target.key ? 1.0f : 0.0f;
-    logLow = std::log2 (std::max (target.lo, 10.0f));
-    logHigh = std::log2 (std::max (target.hi, 10.0f));
-    curveLogLow = -100.0f;
-    curveLogHigh = -100.0f;
+    range.logLow = std::log2 (std::max (target.lo, 10.0f));
+    range.logHigh = std::log2 (std::max (target.hi, 10.0f));
+    range.curveLogLow = -100.0f;
+    range.curveLogHigh = -100.0f;
     modulation.chorusTime = 0.0f;
 
     modulation.spreadField.build (spreadFieldSeed, 1.0f);
@@ -280,12 +280,12 @@ void SpectralEngine::computeBinTables()
 //==============================================================================
 void SpectralEngine::updateRangeCurves()
 {
-    if (std::abs (logLow - curveLogLow) < 0.001f && std::abs (logHigh - curveLogHigh) < 0.001f)
+    if (std::abs (range.logLow - range.curveLogLow) < 0.001f && std::abs (range.logHigh - range.curveLogHigh) < 0.001f)
         return;
 
-    curveLogLow = logLow;
-    curveLogHigh = logHigh;
-    computeRangeCurves (sampleRate, fftSize, logLow, logHigh, inRange, lowPane, highPane);
+    range.curveLogLow = range.logLow;
+    range.curveLogHigh = range.logHigh;
+    computeRangeCurves (sampleRate, fftSize, range.logLow, range.logHigh, range.inRange, range.lowPane, range.highPane);
 }
 
 } // namespace lumeth::dsp

@@ -4,6 +4,7 @@
 #include "Fft.h"
 #include "FrameContext.h"
 #include "FrameScratch.h"
+#include "KeyRange.h"
 #include "LevelMatch.h"
 #include "ModField.h"
 #include "Modulation.h"
@@ -92,7 +93,7 @@ public:
     // One frame over the first numChannels channels, run by pushSamples once per hop.
     void processFrame (int numChannels);
 
-    // Brings inRange, lowPane and highPane up to date with logLow and logHigh.
+    // Brings the range curves up to date with the range edges.
     void updateRangeCurves();
 
     // Low band: clears the synthesis state when the engine starts again.
@@ -115,7 +116,6 @@ public:
     float inputLevel = 0.0f;
     std::array<std::atomic<float>, numBands> bandLevels {};
     std::array<std::atomic<float>, fieldCurvePoints> fieldCurve {};
-    std::vector<float> lowPane, highPane;
     std::vector<float> textureCents;
     std::array<std::vector<float>, 2> chorusShift;
     std::vector<float> thirdShift, fifthShift;
@@ -123,7 +123,6 @@ public:
     std::vector<float> targetNote;
     std::vector<float> thirdLevel, fifthLevel;
     std::vector<float> thirdInterval, fifthInterval;
-    std::vector<float> inRange;
     std::vector<float> snapCents;
     std::vector<float> keyDetune;
     std::vector<float> nominalNote, smoothedPitch;
@@ -143,8 +142,7 @@ public:
     int activeFrames = 0;
     float muteLowFade = 0.0f, muteHighFade = 0.0f;
     float keyFade = 0.0f;
-    float logLow = 7.0f, logHigh = 13.0f;
-    float curveLogLow = -100.0f, curveLogHigh = -100.0f;
+    KeyRange range;
     double sampleRate = 48000.0;
     int numChannels = 2;
     int hopCounter = 0;

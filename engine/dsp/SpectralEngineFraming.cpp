@@ -192,8 +192,8 @@ void SpectralEngine::smoothFades()
     muteLowFade += ((target.mutelo ? 1.0f : 0.0f) - muteLowFade) * a;
     muteHighFade += ((target.mutehi ? 1.0f : 0.0f) - muteHighFade) * a;
 
-    logLow += (std::log2 (std::clamp (target.lo, 10.0f, 22000.0f)) - logLow) * a;
-    logHigh += (std::log2 (std::clamp (target.hi, 10.0f, 22000.0f)) - logHigh) * a;
+    range.logLow += (std::log2 (std::clamp (target.lo, 10.0f, 22000.0f)) - range.logLow) * a;
+    range.logHigh += (std::log2 (std::clamp (target.hi, 10.0f, 22000.0f)) - range.logHigh) * a;
 
     if (keyFade > 0.0f)
         updateRangeCurves();

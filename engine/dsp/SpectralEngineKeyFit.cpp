@@ -41,12 +41,12 @@ namespace
 
         if (e.frame.thirdLevel > 0.0f && m2 - z <= 9)
         {
-            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.inRange[(size_t) S];
+            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.range.inRange[(size_t) S];
             e.thirdInterval[(size_t) S] = (float) (m2 - z);
         }
         if (e.frame.fifthLevel > 0.0f && m4 - z <= 12)
         {
-            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.inRange[(size_t) S];
+            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.range.inRange[(size_t) S];
             e.fifthInterval[(size_t) S] = (float) (m4 - z);
         }
     }

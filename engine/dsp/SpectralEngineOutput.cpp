@@ -141,8 +141,8 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
 
         // A muted pane is silent, dry and wet alike.
         if (f.mutePanes)
-            y *= std::max (0.0f, 1.0f - (highPane[(size_t) k] * muteHighFade
-                                         + lowPane[(size_t) k] * muteLowFade) * keyFade);
+            y *= std::max (0.0f, 1.0f - (range.highPane[(size_t) k] * muteHighFade
+                                         + range.lowPane[(size_t) k] * muteLowFade) * keyFade);
 
         mixed[k] = y;
         anyNonZero = anyNonZero || y.real() != 0.0f || y.imag() != 0.0f;

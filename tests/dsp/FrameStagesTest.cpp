@@ -77,8 +77,8 @@ TEST (FrameSmoothing, FadesAndParametersFollowTheSnapshotAtTheFrameRate)
             ASSERT_EQ (e.current.mask, 1);
         }
 
-        EXPECT_NEAR (e.logLow, std::log2 (10.0f), 1e-4f);
-        EXPECT_NEAR (e.logHigh, std::log2 (22000.0f), 1e-4f);
+        EXPECT_NEAR (e.range.logLow, std::log2 (10.0f), 1e-4f);
+        EXPECT_NEAR (e.range.logHigh, std::log2 (22000.0f), 1e-4f);
     }
 }
 
@@ -128,18 +128,18 @@ TEST (FrameSmoothing, RangeCurvesFollowOnlyWhileTheKeyFadeIsUp)
     const std::vector<float> silence ((size_t) e.hopSize, 0.0f);
 
     feedHop (e, silence, 1);
-    EXPECT_EQ (e.curveLogLow, -100.0f);   // key off: never computed
+    EXPECT_EQ (e.range.curveLogLow, -100.0f);   // key off: never computed
 
     e.target.key = true;
     e.target.lo = 200.0f;
     e.target.hi = 2000.0f;
     for (int i = 0; i < 80; ++i)
         feedHop (e, silence, 1);
-    EXPECT_NEAR (e.curveLogLow, std::log2 (200.0f), 0.002f);
-    EXPECT_NEAR (e.curveLogHigh, std::log2 (2000.0f), 0.002f);
+    EXPECT_NEAR (e.range.curveLogLow, std::log2 (200.0f), 0.002f);
+    EXPECT_NEAR (e.range.curveLogHigh, std::log2 (2000.0f), 0.002f);
     // Bin 43 is about 1 kHz: inside the range.
-    EXPECT_GT (e.inRange[43], 0.99f);
-    EXPECT_GT (e.highPane[400], 0.99f);
+    EXPECT_GT (e.range.inRange[43], 0.99f);
+    EXPECT_GT (e.range.highPane[400], 0.99f);
 }
 
 //==============================================================================

@@ -24,7 +24,7 @@ struct KeyFitBench
         engine.target.key = key;
         engine.target.tone = tone;
         engine.prepare (rate, 2, &tracker);
-        std::fill (engine.inRange.begin(), engine.inRange.end(), 1.0f);
+        std::fill (engine.range.inRange.begin(), engine.range.inRange.end(), 1.0f);
         setFrame (0.0f, 0.0f);
         setMask (0xAB5);
         for (int c = 0; c < 2; ++c)

@@ -156,7 +156,7 @@ TEST (KeyFitHarmonics, StrongPeaksGetTheSecondAndFourthScaleStepAsThirdAndFifth)
         auto& ch = e.channels[0];
         b.setMask (cs.mask);
         b.setFrame (0.24f, 0.3f);
-        std::fill (e.inRange.begin(), e.inRange.end(), 0.8f);
+        std::fill (e.range.inRange.begin(), e.range.inRange.end(), 0.8f);
         b.addPartial (0, cs.hz, 1.0f);
         b.fit (0);
 

@@ -268,7 +268,7 @@ TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
             addHump (b, 0, k, 1.0f);
         }
         if (cs.outOfRange)
-            std::fill (e.inRange.begin(), e.inRange.end(), 0.3f);
+            std::fill (e.range.inRange.begin(), e.range.inRange.end(), 0.3f);
         ch.glide[(size_t) k] = 50.0f;
 
         b.fit (0);

@@ -77,8 +77,8 @@ namespace
     {
         for (size_t i = 0; i < 64; ++i)
             EXPECT_EQ (a.bandLevels[i].load(), b.bandLevels[i].load());
-        EXPECT_EQ (a.lowPane, b.lowPane);
-        EXPECT_EQ (a.highPane, b.highPane);
+        EXPECT_EQ (a.range.lowPane, b.range.lowPane);
+        EXPECT_EQ (a.range.highPane, b.range.highPane);
         EXPECT_EQ (a.textureCents, b.textureCents);
         EXPECT_EQ (a.chorusShift, b.chorusShift);
         EXPECT_EQ (a.thirdShift, b.thirdShift);
@@ -90,7 +90,7 @@ namespace
         EXPECT_EQ (a.fifthLevel, b.fifthLevel);
         EXPECT_EQ (a.thirdInterval, b.thirdInterval);
         EXPECT_EQ (a.fifthInterval, b.fifthInterval);
-        EXPECT_EQ (a.inRange, b.inRange);
+        EXPECT_EQ (a.range.inRange, b.range.inRange);
         EXPECT_EQ (a.snapCents, b.snapCents);
         EXPECT_EQ (a.keyDetune, b.keyDetune);
         EXPECT_EQ (a.nominalNote, b.nominalNote);
@@ -112,10 +112,10 @@ namespace
         EXPECT_EQ (a.active, b.active);
         EXPECT_EQ (a.activeFrames, b.activeFrames);
         EXPECT_EQ (a.keyFade, b.keyFade);
-        EXPECT_EQ (a.logLow, b.logLow);
-        EXPECT_EQ (a.logHigh, b.logHigh);
-        EXPECT_EQ (a.curveLogLow, b.curveLogLow);
-        EXPECT_EQ (a.curveLogHigh, b.curveLogHigh);
+        EXPECT_EQ (a.range.logLow, b.range.logLow);
+        EXPECT_EQ (a.range.logHigh, b.range.logHigh);
+        EXPECT_EQ (a.range.curveLogLow, b.range.curveLogLow);
+        EXPECT_EQ (a.range.curveLogHigh, b.range.curveLogHigh);
         EXPECT_EQ (a.modulation.chorusTime, b.modulation.chorusTime);
         EXPECT_EQ (a.sampleRate, b.sampleRate);
         EXPECT_EQ (a.numChannels, b.numChannels);
@@ -181,9 +181,9 @@ namespace
             }
         };
 
-        for (const auto* v : { &e.lowPane, &e.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
+        for (const auto* v : { &e.range.lowPane, &e.range.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
                                &e.thirdShift, &e.fifthShift, &e.glideCents, &e.glideVelocity, &e.targetNote,
-                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.inRange,
+                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.range.inRange,
                                &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
                                &e.keyFrequency, &e.keyMagnitude, &e.tables.crossover, &e.upperWeight, &e.keyReference,
                                &e.scratch.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
@@ -258,9 +258,9 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.modulation.sharedField.layers[0].points, 0);
         EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
         EXPECT_EQ (e.fieldCurve[95].load(), 0.0f);
-        EXPECT_EQ (e.logLow, 7.0f);
-        EXPECT_EQ (e.logHigh, 13.0f);
-        EXPECT_EQ (e.curveLogLow, -100.0f);
+        EXPECT_EQ (e.range.logLow, 7.0f);
+        EXPECT_EQ (e.range.logHigh, 13.0f);
+        EXPECT_EQ (e.range.curveLogLow, -100.0f);
         EXPECT_EQ (e.sampleRate, 48000.0);
         EXPECT_EQ (e.numChannels, 2);
         EXPECT_EQ (e.modulation.transientTime, 1.0f);
@@ -541,10 +541,10 @@ TEST (SpectralEngine, PrepareTakesTheSnapshot)
             e.prepare (48000.0, 2, &tracker);
 
             EXPECT_EQ (e.keyFade, c.keyFade);
-            EXPECT_FLOAT_EQ (e.logLow, c.logLow);
-            EXPECT_FLOAT_EQ (e.logHigh, c.logHigh);
-            EXPECT_EQ (e.curveLogLow, -100.0f);
-            EXPECT_EQ (e.curveLogHigh, -100.0f);
+            EXPECT_FLOAT_EQ (e.range.logLow, c.logLow);
+            EXPECT_FLOAT_EQ (e.range.logHigh, c.logHigh);
+            EXPECT_EQ (e.range.curveLogLow, -100.0f);
+            EXPECT_EQ (e.range.curveLogHigh, -100.0f);
             EXPECT_EQ (e.current.heat, 0.9f);
             EXPECT_EQ (e.current.key, c.key);
             EXPECT_FALSE (e.active);
@@ -574,7 +574,7 @@ TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
             e.bandLevels[5].store (-3.0f);
             e.levelMatch.inputEnergyRing[2] = 1.0f;
             e.modulation.ripplePhase[0] = 0.9f;
-            e.logLow = 3.0f;
+            e.range.logLow = 3.0f;
             e.levelMatch.wetGain = 2.0f;
 
             const auto before = bufferAddresses (e);
@@ -596,20 +596,20 @@ TEST (SpectralEngine, RangeCurvesUpdateOnlyWhenAnEdgeMoves)
     const auto expectCurvesFor = [&] (float logLow, float logHigh)
     {
         computeRangeCurves (48000.0, 2048, logLow, logHigh, inRange, lowPane, highPane);
-        EXPECT_EQ (e.inRange, inRange);
-        EXPECT_EQ (e.lowPane, lowPane);
-        EXPECT_EQ (e.highPane, highPane);
+        EXPECT_EQ (e.range.inRange, inRange);
+        EXPECT_EQ (e.range.lowPane, lowPane);
+        EXPECT_EQ (e.range.highPane, highPane);
     };
 
     // Prepare zeroes the curves; the first update always computes them.
-    EXPECT_EQ (e.inRange, std::vector<float> (n, 0.0f));
-    e.logLow = std::log2 (200.0f);
-    e.logHigh = std::log2 (2000.0f);
+    EXPECT_EQ (e.range.inRange, std::vector<float> (n, 0.0f));
+    e.range.logLow = std::log2 (200.0f);
+    e.range.logHigh = std::log2 (2000.0f);
     e.updateRangeCurves();
-    expectCurvesFor (e.logLow, e.logHigh);
-    EXPECT_EQ (e.curveLogLow, e.logLow);
+    expectCurvesFor (e.range.logLow, e.range.logHigh);
+    EXPECT_EQ (e.range.curveLogLow, e.range.logLow);
 
-    const float low0 = e.logLow, high0 = e.logHigh;
+    const float low0 = e.range.logLow, high0 = e.range.logHigh;
     const struct { float dLow, dHigh; bool recomputes; } cases[] {
         { 0.0009f, -0.0009f, false },
         { 0.0009f, 0.0f, false },
@@ -620,33 +620,33 @@ TEST (SpectralEngine, RangeCurvesUpdateOnlyWhenAnEdgeMoves)
     for (const auto& c : cases)
     {
         // Start from curves computed at the reference edges.
-        e.logLow = low0;
-        e.logHigh = high0;
-        e.curveLogLow = -100.0f;
+        e.range.logLow = low0;
+        e.range.logHigh = high0;
+        e.range.curveLogLow = -100.0f;
         e.updateRangeCurves();
 
-        e.logLow = low0 + c.dLow;
-        e.logHigh = high0 + c.dHigh;
+        e.range.logLow = low0 + c.dLow;
+        e.range.logHigh = high0 + c.dHigh;
         e.updateRangeCurves();
         if (c.recomputes)
         {
-            EXPECT_EQ (e.curveLogLow, e.logLow);
-            EXPECT_EQ (e.curveLogHigh, e.logHigh);
-            expectCurvesFor (e.logLow, e.logHigh);
+            EXPECT_EQ (e.range.curveLogLow, e.range.logLow);
+            EXPECT_EQ (e.range.curveLogHigh, e.range.logHigh);
+            expectCurvesFor (e.range.logLow, e.range.logHigh);
         }
         else
         {
-            EXPECT_EQ (e.curveLogLow, low0);
-            EXPECT_EQ (e.curveLogHigh, high0);
+            EXPECT_EQ (e.range.curveLogLow, low0);
+            EXPECT_EQ (e.range.curveLogHigh, high0);
             expectCurvesFor (low0, high0);
         }
     }
 
     // The low band covers all of its bins, not only those below its limit.
     PreparedEngine low (13, 48000.0, 2);
-    low.engine.logLow = std::log2 (200.0f);
-    low.engine.logHigh = std::log2 (2000.0f);
+    low.engine.range.logLow = std::log2 (200.0f);
+    low.engine.range.logHigh = std::log2 (2000.0f);
     low.engine.updateRangeCurves();
-    EXPECT_EQ (low.engine.highPane[4096], 1.0f);
-    EXPECT_EQ (low.engine.inRange[(size_t) std::lround (1000.0 * 8192 / 48000.0)], 1.0f);
+    EXPECT_EQ (low.engine.range.highPane[4096], 1.0f);
+    EXPECT_EQ (low.engine.range.inRange[(size_t) std::lround (1000.0 * 8192 / 48000.0)], 1.0f);
 }
