@@ -113,9 +113,44 @@ public:
     const float frameSmoothing;
 
     //==============================================================================
+    // Framing and the parameters (SpectralEngine.cpp, SpectralEngineFraming.cpp).
+    KeyTracker* tracker = nullptr;
+    int binLimit;
+    int magnitudeBins;
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    int hopCounter = 0;
+    bool active = false;          // low band: running, not idle
+    int activeFrames = 0;
+    ParamSnapshot target;         // the latest snapshot, written by the container
+    ParamSnapshot current;        // its per-frame smoothed copy
+    float muteLowFade = 0.0f, muteHighFade = 0.0f;
+    float keyFade = 0.0f;
+    Fft fft;
+
+    // The records of the stages, each declared beside the stage that owns it.
+    BinTables tables;             // built by prepare
+    KeyRange range;               // edges from the smoothing, curves while key mode is on
+    Modulation modulation;        // advanced by the frame start
+    LevelMatch levelMatch;        // the output stage
+    FrameScratch scratch;         // working buffers, nothing kept between frames
+
+    // Analysis (SpectralEngineAnalysis.cpp): the spectra, the onset detector,
+    // and what the full band publishes.
+    std::array<ChannelState, 2> channels;
+    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
+    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
     float inputLevel = 0.0f;
+    std::vector<float> previousMagnitudeSum;
+    float onset = 0.0f;
+    float onsetHold = 0.0f;
+    std::vector<float> upperWeight;        // this engine's share of each bin while the low band is in force
     std::array<std::atomic<float>, numBands> bandLevels {};
     std::array<std::atomic<float>, fieldCurvePoints> fieldCurve {};
+    std::vector<float> channel0Texture;    // the published field curve's source
+
+    // Per bin, from the texture and the key fitting to the placement and the
+    // shimmer (SpectralEngineTexture.cpp, SpectralEngineKeyFit.cpp).
     std::vector<float> textureCents;
     std::array<std::vector<float>, 2> chorusShift;
     std::vector<float> thirdShift, fifthShift;
@@ -128,40 +163,13 @@ public:
     std::vector<float> nominalNote, smoothedPitch;
     std::vector<float> prominentFlag;
     std::vector<float> keyFrequency, keyMagnitude;
-    std::vector<float> upperWeight;
     std::vector<float> keyReference;
     std::array<std::vector<float>, 2> ownerWeight;
     std::array<std::vector<float>, 2> ownerProminent;
     std::vector<int> owner;
     std::vector<int> peaks;
     std::vector<int> snapSemitones;
-    KeyTracker* tracker = nullptr;
-    int binLimit;
-    int magnitudeBins;
-    bool active = false;
-    int activeFrames = 0;
-    float muteLowFade = 0.0f, muteHighFade = 0.0f;
-    float keyFade = 0.0f;
-    KeyRange range;
-    double sampleRate = 48000.0;
-    int numChannels = 2;
-    int hopCounter = 0;
-    ParamSnapshot target;
-    ParamSnapshot current;
-    BinTables tables;
-    LevelMatch levelMatch;
-    std::vector<float> previousMagnitudeSum;
-    float onsetHold = 0.0f;
-    std::array<ChannelState, 2> channels;
-    Modulation modulation;
-    float onset = 0.0f;
-    Fft fft;
-    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
-    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
     std::vector<float> shiftBins;
-    std::vector<float> channel0Texture;
-
-    FrameScratch scratch;
 
     //==============================================================================
     // Seeds and rates fixed for every preparation.
