@@ -41,9 +41,10 @@ LumethProcessor::~LumethProcessor() = default;
 
 void LumethProcessor::prepareToPlay (double sampleRate, int)
 {
-    core.prepare (sampleRate, getTotalNumOutputChannels());
-    core.setParameters (snapshotParameters());
-    setLatencySamples (core.keyActive ? latencyKeyOn : latencyKeyOff);
+    // The engines start on the parameters in force (a state restored before
+    // this call included), not on whatever snapshot they held before.
+    core.prepare (sampleRate, getTotalNumOutputChannels(), snapshotParameters());
+    setLatencySamples (lumeth::dsp::Core::latencyFor (core.keyActive));
     applyDemoSettings (sampleRate);
 }
 
@@ -59,7 +60,7 @@ void LumethProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     updateHeldNotes (midi);
 
     core.setParameters (snapshotParameters());
-    setLatencySamples (core.keyRequested ? latencyKeyOn : latencyKeyOff);
+    setLatencySamples (lumeth::dsp::Core::latencyFor (core.keyRequested));
 
     if (demoMode)
         renderDemoSignal (buffer);
@@ -123,14 +124,23 @@ void LumethProcessor::updateHeldNotes (const juce::MidiBuffer& midi)
 
 int LumethProcessor::currentKeyMask() const
 {
-    const auto midiMask = midiKeyMask.load();
-    if (switchOn (Param::midi) && midiMask != 0)
-        return midiMask;
-    if (switchOn (Param::custom))
-        return lumeth::holdCustomMask (customMask.load());
-    return lumeth::scaleMask (choiceIndex (Param::root), choiceIndex (Param::scale));
+    return keyInForce().mask;
 }
 
+// "midi" and the MIDI key are read once, so the mask and the root always
+// come from the same one of the three rules.
+LumethProcessor::Key LumethProcessor::keyInForce() const
+{
+    const bool midiOn = switchOn (Param::midi);
+    const auto midiMask = midiKeyMask.load();
+    if (midiOn && midiMask != 0)
+        return { midiMask, midiRoot.load() };
+
+    const int root = choiceIndex (Param::root);
+    if (switchOn (Param::custom))
+        return { lumeth::holdCustomMask (customMask.load()), root };
+    return { lumeth::scaleMask (root, choiceIndex (Param::scale)), root };
+}
 
 void LumethProcessor::setCustomMask (int mask)
 {
@@ -154,8 +164,9 @@ lumeth::dsp::ParamSnapshot LumethProcessor::snapshotParameters() const
     s.lo = value (Param::lo);
     s.hi = value (Param::hi);
 
-    s.mask = (std::uint16_t) currentKeyMask();
-    s.root = switchOn (Param::midi) && midiKeyMask.load() != 0 ? midiRoot.load() : choiceIndex (Param::root);
+    const auto key = keyInForce();
+    s.mask = (std::uint16_t) key.mask;
+    s.root = key.root;
     s.sourceKey = lumeth::dsp::noKey;
     return s;
 }

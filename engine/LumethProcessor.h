@@ -13,9 +13,6 @@
 class LumethProcessor : public juce::AudioProcessor
 {
 public:
-    static constexpr int latencyKeyOff = 2048;
-    static constexpr int latencyKeyOn = 8192;
-
     LumethProcessor();
     ~LumethProcessor() override;
 
@@ -36,7 +33,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Validators expect every program to carry a name; nothing stored uses it.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -59,6 +57,8 @@ public:
     std::atomic<int> customMask { 0xAB5 };
 
 private:
+    struct Key { int mask, root; };
+    Key keyInForce() const;
     void updateHeldNotes (const juce::MidiBuffer& midi);
     void applyDemoSettings (double sampleRate);
     float rawValue (lumeth::Param p) const { return raw[(size_t) p]->load(); }

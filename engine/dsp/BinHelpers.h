@@ -15,9 +15,15 @@ namespace lumeth::dsp
 
 // (3 - 2t) t² with t = x held to 0..1: the soft edge used throughout the
 // engine. A value that is not a number reads as 0.
+// x held to 0..1; a value that is not a number reads as 0.
+inline float clamp01 (float x) noexcept
+{
+    return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
+}
+
 inline float smoothstep (float x) noexcept
 {
-    const float t = x > 0.0f ? std::min (x, 1.0f) : 0.0f;
+    const float t = clamp01 (x);
     return (3.0f - 2.0f * t) * t * t;
 }
 

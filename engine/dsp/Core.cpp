@@ -36,6 +36,14 @@ void Core::prepare (double rate, int channelCount)
     silenceLeft = 0;
 }
 
+void Core::prepare (double rate, int channelCount, const ParamSnapshot& start)
+{
+    fullBand.target = start;
+    lowBand.target = start;
+    prepare (rate, channelCount);
+    setParameters (start);
+}
+
 void Core::setParameters (const ParamSnapshot& snapshot)
 {
     fullBand.target = snapshot;

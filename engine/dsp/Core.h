@@ -25,6 +25,14 @@ public:
 
     static constexpr int chunkSize = 512;
     static constexpr int ringSize = 3072;
+
+    // Delay of each path: an engine delays by its frame length, and in key
+    // mode the two rings bring the full band up to the low band's delay.
+    static constexpr int latencyKeyOff = 1 << SpectralEngine::fullBandOrder;
+    static constexpr int latencyKeyOn = 1 << SpectralEngine::lowBandOrder;
+    static_assert (2 * ringSize + latencyKeyOff == latencyKeyOn);
+    static constexpr int latencyFor (bool key) noexcept { return key ? latencyKeyOn : latencyKeyOff; }
+
     static constexpr int fadeOutSamples = 256;
     static constexpr int fadeInSamples = 1024;
     static constexpr int silenceEnteringKey = 12288;
@@ -33,11 +41,15 @@ public:
     Core();
 
     void prepare (double sampleRate, int numChannels);
+    // As prepare, with both engines starting on `start` rather than gliding
+    // to it from the snapshot they held before; the key mode is set from it
+    // at once, as by the first setParameters after a prepare.
+    void prepare (double sampleRate, int numChannels, const ParamSnapshot& start);
     void setParameters (const ParamSnapshot& snapshot);
     void process (float* const* channels, int numChannels, int numSamples);
 
-    SpectralEngine fullBand { 11 };
-    SpectralEngine lowBand { 13 };
+    SpectralEngine fullBand { SpectralEngine::fullBandOrder };
+    SpectralEngine lowBand { SpectralEngine::lowBandOrder };
     KeyTracker tracker;
 
     // Published analysis of the full-band engine; fixed for the container's life.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DspConstants.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,8 +43,6 @@ inline float floor (float v) noexcept
 // A phase brought into [-pi, pi): the same value as x - floor((x + pi) / 2pi) 2pi.
 inline float wrapPhase (float x) noexcept
 {
-    constexpr float pi = 3.1415927f;
-    constexpr float twoPi = 6.2831855f;
     return x - fast::floor ((x + pi) / twoPi) * twoPi;
 }
 
@@ -78,7 +78,6 @@ inline float sin (float x) noexcept
 // The angle of (x, y) in [-pi, pi], as std::atan2 for finite values.
 inline float atan2 (float y, float x) noexcept
 {
-    constexpr float pi = 3.1415927f;
     const float ax = std::fabs (x), ay = std::fabs (y);
     const float lo = ax < ay ? ax : ay;
     const float hi = ax < ay ? ay : ax;
@@ -91,7 +90,7 @@ inline float atan2 (float y, float x) noexcept
     float a = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * u
             + u + (upper ? 0.78539819f : 0.0f);
 
-    a = ay > ax ? 1.5707964f - a : a;
+    a = ay > ax ? halfPi - a : a;
     a = std::signbit (x) ? pi - a : a;
     return std::signbit (y) ? -a : a;
 }

@@ -1,5 +1,6 @@
 #include "KeyFitPeakFitter.h"
 
+#include "DspConstants.h"
 #include "FastMath.h"
 #include "KeyFitNotes.h"
 #include "Tone.h"
@@ -14,7 +15,6 @@ namespace
 {
     // While the low band runs it fits the notes below the crossover; the
     // full band leaves them to it.
-    constexpr float crossoverTopHz = 610.0f;
 
     // The low band hands its notes up to here to the full band.
     constexpr float handOverBelowHz = 701.5f;
@@ -74,7 +74,7 @@ void KeyPeakFitter::fitToKey (int k)
     const float trueBin = ch.trueFrequency[(size_t) k];
     const float f = binHz * trueBin;
     const float s = ch.magnitude[(size_t) k];
-    const bool eligible = e.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
+    const bool eligible = e.range.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
     const bool prominent = e.isProminent (c, k);
 
     // The note: a prominent peak is tracked (smoothed pitch, nominal
@@ -121,7 +121,7 @@ void KeyPeakFitter::fitToKey (int k)
         if (lowBandActive && takeOverLowNote (k, f, s))
             return;
         if (numFundamentals < maxFundamentals && eligible && s > 0.08f * A
-            && (! lowBandActive || f >= crossoverTopHz))
+            && (! lowBandActive || f >= crossoverHighHz))
             fundamentals[(size_t) numFundamentals++] = k;
     }
 

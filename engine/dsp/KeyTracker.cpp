@@ -1,5 +1,6 @@
 #include "KeyTracker.h"
 
+#include "DspConstants.h"
 #include "KeyProfiles.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr float twoPi = 6.283185307179586f;
 
     // One (frequency, magnitude) entry of a feed's harmonic list.
     struct ListedPeak
@@ -334,7 +334,7 @@ void KeyTracker::feedFullBand (const int* peaks, int numPeaks,
         return;
 
     const bool lowBandActive = lowBandFade > 0.0f;
-    const float floorHz = lowBandActive ? 610.0f : 80.0f;
+    const float floorHz = lowBandActive ? crossoverHighHz : 80.0f;
 
     // While the low band runs it hears the low notes better; its fundamentals
     // start the list (back on the full band's magnitude scale) so that their
@@ -364,7 +364,7 @@ void KeyTracker::feedLowBand (const int* peaks, int numPeaks,
         return;
 
     std::array<ListedPeak, harmonicListSize> list {};
-    const ScanRules rules { 4, 17.5f, 610.0f, 35.0f, 4.0f / 2048.0f };
+    const ScanRules rules { 4, 17.5f, crossoverHighHz, 35.0f, 4.0f / 2048.0f };
     const int listLength = scanPeaks (*this, rules, list, 0, peaks, numPeaks, magnitude,
                                       meanMagnitude, trueFrequency, numBins,
                                       maxPeakMagnitude, binHz);

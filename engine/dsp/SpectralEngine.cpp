@@ -1,6 +1,7 @@
 #include "SpectralEngine.h"
 
 #include "BinHelpers.h"
+#include "DspConstants.h"
 #include "KeyTracker.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr int fullBandOrder = 11;
-
     // Truncates a double to int after holding it to lo..hi; a value that is
     // not a number gives lo (a broken sample rate never reaches an int cast).
     int heldToInt (double v, int lo, int hi) noexcept
@@ -89,20 +88,20 @@ SpectralEngine::SpectralEngine (int order)
     for (auto& v : fieldCurve)
         v.store (0.0f);
 
-    fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
-    for (auto& r : rotation)
+    scratch.fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
+    for (auto& r : scratch.rotation)
         r.assign ((size_t) numBins, Complex {});
-    voiceSpectrum.assign ((size_t) numBins, Complex {});
-    for (auto& f : chorusFactor)
+    scratch.voiceSpectrum.assign ((size_t) numBins, Complex {});
+    for (auto& f : scratch.chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
-    for (auto& b : binScratch)
+    for (auto& b : scratch.binScratch)
         b.assign ((size_t) numBins, 0.0f);
-    peakScratch.assign ((size_t) numBins, 0);
+    scratch.peakScratch.assign ((size_t) numBins, 0);
 
     if (isLowBand)
     {
-        pairBuffer.assign ((size_t) fftSize, Complex {});
-        pairSpectrum.assign ((size_t) fftSize, Complex {});
+        scratch.pairBuffer.assign ((size_t) fftSize, Complex {});
+        scratch.pairSpectrum.assign ((size_t) fftSize, Complex {});
     }
 }
 
@@ -121,7 +120,7 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
 
     // Window, bin positions, field-curve source.
     computeWindow();
-    logPosition.resize ((size_t) numBins);
+    tables.logPosition.resize ((size_t) numBins);
     refill (channel0Texture, numBins, 0.0f);
 
     // Analysis bands; nothing measured yet.
@@ -130,18 +129,18 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         b.store (-120.0f);
 
     // Low fade, onset memory, per-bin tables.
-    lowFade.resize ((size_t) numBins);
+    tables.lowFade.resize ((size_t) numBins);
     refill (previousMagnitudeSum, numBins, 0.0f);
     onsetHold = 0.0f;
     computeBinTables();
 
     // Interpolation tables of the four field layers.
     for (int i = 0; i < ModField::numLayers; ++i)
-        fieldTables[(size_t) i].build (logPosition, ModField::fieldPoints[(size_t) i]);
+        tables.fieldTables[(size_t) i].build (tables.logPosition, ModField::fieldPoints[(size_t) i]);
 
-    logPositionPow.resize ((size_t) numBins);
+    tables.logPositionPow.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
-        logPositionPow[(size_t) k] = std::pow (logPosition[(size_t) k], 1.2f);
+        tables.logPositionPow[(size_t) k] = std::pow (tables.logPosition[(size_t) k], 1.2f);
 
     // Both channel records, whatever the channel count, with their fixed seeds.
     for (int c = 0; c < 2; ++c)
@@ -152,35 +151,35 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         refill (ownerProminent[(size_t) c], numBins, 0.0f);
         refill (spectrum[(size_t) c], numBins, Complex {});
         refill (outSpectrum[(size_t) c], numBins, Complex {});
-        refill (channelFieldBins[(size_t) c], numBins, 0.0f);
-        refill (seedFieldBins[(size_t) c], numBins, 0.0f);
+        refill (modulation.channelFieldBins[(size_t) c], numBins, 0.0f);
+        refill (modulation.seedFieldBins[(size_t) c], numBins, 0.0f);
         ch.noiseState = noiseSeed (c);
         ch.channelField.build (channelFieldSeed (c), 1.0f);
         ch.seedField.build (seedFieldSeed (c), seedFieldRateScale);
     }
 
     // Shared field and per-bin field buffers.
-    sharedField.build (sharedFieldSeed, 1.0f);
-    for (auto* v : { &sharedFieldBins, &spreadFieldBins, &rippleSum, &shiftBins })
+    modulation.sharedField.build (sharedFieldSeed, 1.0f);
+    for (auto* v : { &modulation.sharedFieldBins, &modulation.spreadFieldBins, &modulation.rippleSum, &shiftBins })
         refill (*v, numBins, 0.0f);
 
     // Per-bin working vectors.
-    for (auto* v : { &lowPane, &highPane, &textureCents, &chorusShift[0], &chorusShift[1],
+    for (auto* v : { &range.lowPane, &range.highPane, &textureCents, &chorusShift[0], &chorusShift[1],
                      &thirdShift, &fifthShift, &glideCents, &glideVelocity, &targetNote,
-                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &inRange,
+                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &range.inRange,
                      &snapCents, &keyDetune, &nominalNote, &smoothedPitch, &prominentFlag,
                      &keyFrequency, &keyMagnitude, &upperWeight, &keyReference })
         refill (*v, numBins, 0.0f);
 
-    refill (cumulativeScratch, numBins + 1, 0.0f);
+    refill (scratch.cumulativeScratch, numBins + 1, 0.0f);
     refill (snapSemitones, numBins, 0);
 
     // Crossover between the two engines: 1 up to 599 Hz, 0 from 610 Hz.
-    crossover.resize ((size_t) numBins);
+    tables.crossover.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
     {
         const float f = (float) sampleRate * (float) k / (float) fftSize;
-        crossover[(size_t) k] = 1.0f - smoothstep ((f - 599.0f) / 11.0f);
+        tables.crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
 
     // Peak bookkeeping; room for a peak at every bin, so frames never allocate.
@@ -191,44 +190,33 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     // A key-mode run starts fully faded in (the low band restarts its fade
     // from 0 when it activates); the first key-mode frame computes the range curves.
     keyFade = target.key ? 1.0f : 0.0f;
-    logLow = std::log2 (std::max (target.lo, 10.0f));
-    logHigh = std::log2 (std::max (target.hi, 10.0f));
-    curveLogLow = -100.0f;
-    curveLogHigh = -100.0f;
-    chorusTime = 0.0f;
+    range.logLow = std::log2 (std::max (target.lo, 10.0f));
+    range.logHigh = std::log2 (std::max (target.hi, 10.0f));
+    range.curveLogLow = -100.0f;
+    range.curveLogHigh = -100.0f;
+    modulation.chorusTime = 0.0f;
 
-    spreadField.build (spreadFieldSeed, 1.0f);
+    modulation.spreadField.build (spreadFieldSeed, 1.0f);
 
     // Pool ripples.
     static constexpr std::array<float, numRipples> speeds { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f };
     for (int i = 0; i < numRipples; ++i)
-        ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
-    rippleSpeed = speeds;
+        modulation.ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
+    modulation.rippleSpeed = speeds;
 
     // Slow time bases.
-    transientTime = 1.0f;
+    modulation.transientTime = 1.0f;
     onset = 0.0f;
-    lfoPhase1 = 0.0f;
-    lfoPhase2 = 0.0f;
-    transientEnvelope = 0.0f;
+    modulation.lfoPhase1 = 0.0f;
+    modulation.lfoPhase2 = 0.0f;
+    modulation.transientEnvelope = 0.0f;
 
     // Parameter copy, framing.
     current = target;
     hopCounter = 0;
 
-    resetLevelMatch();
-    inputEnergyIndex = 0;
-}
-
-// Gains back to unity and the energy history cleared; the ring's write
-// position is left where it is.
-void SpectralEngine::resetLevelMatch() noexcept
-{
-    wetGain = 1.0f;
-    outputGain = 1.0f;
-    inputEnergySmooth = 0.0f;
-    outputEnergySmooth = 0.0f;
-    inputEnergyRing.fill (0.0f);
+    levelMatch.reset();
+    levelMatch.inputEnergyIndex = 0;
 }
 
 void SpectralEngine::computeBinLimits()
@@ -251,9 +239,9 @@ void SpectralEngine::computeWindow()
 {
     // Periodic Hann: w[0] = 0, w[n/2] = 1, not symmetric, so that four frames
     // one hop apart overlap to a constant.
-    window.resize ((size_t) fftSize);
+    tables.window.resize ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * 6.2831855f / (float) fftSize);
+        tables.window[(size_t) i] = 0.5f - 0.5f * std::cos ((float) i * twoPi / (float) fftSize);
 }
 
 void SpectralEngine::computeBands()
@@ -261,43 +249,43 @@ void SpectralEngine::computeBands()
     // 64 log-spaced bands from 30 Hz to 19 kHz; the tilt of 3 dB per octave
     // around 1 kHz makes a spectrum falling at that slope read flat.
     const double binHz = sampleRate / (double) fftSize;
-    const double ratio = 19000.0 / 30.0;
+    const double ratio = axisHighHz / axisLowHz;
 
     for (int b = 0; b < numBands; ++b)
     {
-        const double fLo = 30.0 * std::pow (ratio, (double) b / 64.0);
-        const double fHi = 30.0 * std::pow (ratio, (double) (b + 1) / 64.0);
+        const double fLo = axisLowHz * std::pow (ratio, (double) b / 64.0);
+        const double fHi = axisLowHz * std::pow (ratio, (double) (b + 1) / 64.0);
         const int low = heldToInt (std::floor (fLo / binHz), 1, numBins - 2);
         const int high = heldToInt (std::ceil (fHi / binHz), low + 1, numBins - 1);
-        bandLow[(size_t) b] = low;
-        bandHigh[(size_t) b] = high;
-        bandTilt[(size_t) b] = (float) (3.0 * std::log2 (std::sqrt (fLo * fHi) / 1000.0));
+        tables.bandLow[(size_t) b] = low;
+        tables.bandHigh[(size_t) b] = high;
+        tables.bandTilt[(size_t) b] = (float) (3.0 * std::log2 (std::sqrt (fLo * fHi) / 1000.0));
     }
 }
 
 void SpectralEngine::computeBinTables()
 {
-    const float denominator = std::log (633.3333f);
+    const float denominator = std::log (axisRatio);
 
     for (int k = 0; k < numBins; ++k)
     {
         const float f = (float) sampleRate * (float) k / (float) fftSize;
         // Effects fade out below about 90 to 220 Hz.
-        lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
+        tables.lowFade[(size_t) k] = smoothstep ((std::max (f, 1.0f) - 90.0f) / 130.0f);
         // 0 up to 30 Hz, 1 at 19 kHz.
-        logPosition[(size_t) k] = std::log (std::max (30.0f, f) / 30.0f) / denominator;
+        tables.logPosition[(size_t) k] = std::log (std::max ((float) axisLowHz, f) / (float) axisLowHz) / denominator;
     }
 }
 
 //==============================================================================
 void SpectralEngine::updateRangeCurves()
 {
-    if (std::abs (logLow - curveLogLow) < 0.001f && std::abs (logHigh - curveLogHigh) < 0.001f)
+    if (std::abs (range.logLow - range.curveLogLow) < 0.001f && std::abs (range.logHigh - range.curveLogHigh) < 0.001f)
         return;
 
-    curveLogLow = logLow;
-    curveLogHigh = logHigh;
-    computeRangeCurves (sampleRate, fftSize, logLow, logHigh, inRange, lowPane, highPane);
+    range.curveLogLow = range.logLow;
+    range.curveLogHigh = range.logHigh;
+    computeRangeCurves (sampleRate, fftSize, range.logLow, range.logHigh, range.inRange, range.lowPane, range.highPane);
 }
 
 } // namespace lumeth::dsp

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "BinTables.h"
 #include "Fft.h"
 #include "FrameContext.h"
+#include "FrameScratch.h"
+#include "KeyRange.h"
+#include "LevelMatch.h"
 #include "ModField.h"
+#include "Modulation.h"
 #include "ParamSnapshot.h"
 
 #include <array>
@@ -31,9 +36,15 @@ public:
     using Complex = std::complex<float>;
     using Spectrum = std::vector<Complex>;
 
-    static constexpr int numBands = 64;
+    // The two engines' transform orders: 2048 and 8192 points.
+    static constexpr int fullBandOrder = 11;
+    static constexpr int lowBandOrder = 13;
+
+    static constexpr int numBands = BinTables::numBands;
     static constexpr int fieldCurvePoints = 96;
-    static constexpr int numRipples = 6;
+    static constexpr int numRipples = Modulation::numRipples;
+    // Pool ripples in a frame of the given density: round(3 D) + 3, 0..numRipples.
+    static int rippleCount (float density) noexcept;
 
     // Per-channel state; every engine holds exactly two, whatever the count.
     struct ChannelState
@@ -82,7 +93,7 @@ public:
     // One frame over the first numChannels channels, run by pushSamples once per hop.
     void processFrame (int numChannels);
 
-    // Brings inRange, lowPane and highPane up to date with logLow and logHigh.
+    // Brings the range curves up to date with the range edges.
     void updateRangeCurves();
 
     // Low band: clears the synthesis state when the engine starts again.
@@ -102,10 +113,44 @@ public:
     const float frameSmoothing;
 
     //==============================================================================
+    // Framing and the parameters (SpectralEngine.cpp, SpectralEngineFraming.cpp).
+    KeyTracker* tracker = nullptr;
+    int binLimit;
+    int magnitudeBins;
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    int hopCounter = 0;
+    bool active = false;          // low band: running, not idle
+    int activeFrames = 0;
+    ParamSnapshot target;         // the latest snapshot, written by the container
+    ParamSnapshot current;        // its per-frame smoothed copy
+    float muteLowFade = 0.0f, muteHighFade = 0.0f;
+    float keyFade = 0.0f;
+    Fft fft;
+
+    // The records of the stages, each declared beside the stage that owns it.
+    BinTables tables;             // built by prepare
+    KeyRange range;               // edges from the smoothing, curves while key mode is on
+    Modulation modulation;        // advanced by the frame start
+    LevelMatch levelMatch;        // the output stage
+    FrameScratch scratch;         // working buffers, nothing kept between frames
+
+    // Analysis (SpectralEngineAnalysis.cpp): the spectra, the onset detector,
+    // and what the full band publishes.
+    std::array<ChannelState, 2> channels;
+    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
+    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
     float inputLevel = 0.0f;
+    std::vector<float> previousMagnitudeSum;
+    float onset = 0.0f;
+    float onsetHold = 0.0f;
+    std::vector<float> upperWeight;        // this engine's share of each bin while the low band is in force
     std::array<std::atomic<float>, numBands> bandLevels {};
     std::array<std::atomic<float>, fieldCurvePoints> fieldCurve {};
-    std::vector<float> lowPane, highPane;
+    std::vector<float> channel0Texture;    // the published field curve's source
+
+    // Per bin, from the texture and the key fitting to the placement and the
+    // shimmer (SpectralEngineTexture.cpp, SpectralEngineKeyFit.cpp).
     std::vector<float> textureCents;
     std::array<std::vector<float>, 2> chorusShift;
     std::vector<float> thirdShift, fifthShift;
@@ -113,82 +158,18 @@ public:
     std::vector<float> targetNote;
     std::vector<float> thirdLevel, fifthLevel;
     std::vector<float> thirdInterval, fifthInterval;
-    std::vector<float> inRange;
     std::vector<float> snapCents;
     std::vector<float> keyDetune;
     std::vector<float> nominalNote, smoothedPitch;
     std::vector<float> prominentFlag;
     std::vector<float> keyFrequency, keyMagnitude;
-    std::vector<float> crossover;
-    std::vector<float> upperWeight;
     std::vector<float> keyReference;
-    std::vector<float> cumulativeScratch;   // numBins + 1
     std::array<std::vector<float>, 2> ownerWeight;
     std::array<std::vector<float>, 2> ownerProminent;
     std::vector<int> owner;
     std::vector<int> peaks;
     std::vector<int> snapSemitones;
-    KeyTracker* tracker = nullptr;
-    int binLimit;
-    int magnitudeBins;
-    bool active = false;
-    int activeFrames = 0;
-    float muteLowFade = 0.0f, muteHighFade = 0.0f;
-    float keyFade = 0.0f;
-    float logLow = 7.0f, logHigh = 13.0f;
-    float curveLogLow = -100.0f, curveLogHigh = -100.0f;
-    float chorusTime = 0.0f;
-    double sampleRate = 48000.0;
-    int numChannels = 2;
-    int hopCounter = 0;
-    ParamSnapshot target;
-    ParamSnapshot current;
-    float wetGain = 1.0f;
-    float outputGain = 1.0f;
-    float inputEnergySmooth = 0.0f, outputEnergySmooth = 0.0f;
-    std::array<float, 4> inputEnergyRing {};
-    int inputEnergyIndex = 0;
-    std::vector<float> window;
-    std::vector<float> logPosition;
-    std::vector<float> lowFade;
-    std::vector<float> previousMagnitudeSum;
-    std::array<FieldTable, ModField::numLayers> fieldTables;
-    std::vector<float> logPositionPow;
-    float onsetHold = 0.0f;
-    std::array<ChannelState, 2> channels;
-    ModField sharedField;
-    ModField spreadField;
-    std::vector<float> spreadFieldBins;
-    std::vector<float> rippleSum;
-    std::array<float, numRipples> ripplePhase {};
-    std::array<float, numRipples> rippleSpeed {};
-    float lfoPhase1 = 0.0f, lfoPhase2 = 0.0f;
-    float transientEnvelope = 0.0f;
-    float transientTime = 1.0f;
-    float onset = 0.0f;
-    Fft fft;
-    std::vector<float> fftBuffer;   // 2 × fftSize, scratch of the real transforms
-    Spectrum pairBuffer, pairSpectrum;   // low band: fftSize each; full band: empty
-    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
-    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
-    std::array<std::vector<float>, 2> channelFieldBins, seedFieldBins;
-    std::vector<float> sharedFieldBins;
     std::vector<float> shiftBins;
-    std::vector<float> channel0Texture;
-
-    // Frame scratch, sized at construction (numBins each) so that the per-bin
-    // arithmetic runs in whole-spectrum passes: the unit rotations of a
-    // channel's running phases (synthesis, chorus A, chorus B; the gap fill
-    // reuses the first), the chorus voices of a placement, the chorus pitch
-    // factors, plain per-bin values of one stage at a time, and the peak
-    // candidates.
-    std::array<Spectrum, 3> rotation;
-    Spectrum voiceSpectrum;
-    std::array<std::vector<float>, 2> chorusFactor;
-    std::array<std::vector<float>, 3> binScratch;
-    std::vector<int> peakScratch;
-    std::array<int, numBands> bandLow {}, bandHigh {};
-    std::array<float, numBands> bandTilt {};
 
     //==============================================================================
     // Seeds and rates fixed for every preparation.
@@ -206,7 +187,6 @@ private:
     void computeWindow();
     void computeBands();
     void computeBinTables();
-    void resetLevelMatch() noexcept;
 
     // Frame stages, in the order a frame runs them.
     bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do
@@ -257,7 +237,9 @@ public:
     void feedTracker (int channel, float maxPeakMagnitude, float binHz, float lowKeyFade);
 
     // Per channel: tone laws, shimmer, envelope limit (SpectralEngineToneLaws.cpp,
-    // SpectralEngineShimmer.cpp).
+    // SpectralEngineShimmer.cpp). shapeSpectrum runs the five in a frame's
+    // order: tone law, shimmer, envelope limit, prism tilt, harmony.
+    void shapeSpectrum (int channel);
     void applyToneLaw (int channel);
     void runShimmer (int channel);
     void limitEnvelope (int channel);

@@ -20,11 +20,6 @@ namespace
 {
     constexpr int toneHaze = (int) Tone::haze, tonePrism = (int) Tone::prism, tonePool = (int) Tone::pool;
 
-    // The ratio of the analysis axis: 30 Hz up to 19 kHz.
-    constexpr float axisRatio = 633.3333f;
-
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
-
     // Gaussian weights over the four field layers centred on `peak`, scaled
     // to unit energy so that the blend keeps the field's spread whatever the mix.
     void layerWeights (std::array<float, 4>& w, float peak, float width) noexcept
@@ -189,8 +184,8 @@ void SpectralEngine::publishInputAnalysis (int m)
     if (f.weightedByCrossover)
         f.inputEnergy = f.P > 1e-20f ? f.inputEnergy * f.Pu / f.P : 0.0f;
 
-    inputEnergyRing[(size_t) inputEnergyIndex] = f.inputEnergy;
-    inputEnergyIndex = (inputEnergyIndex + 1) % 4;
+    levelMatch.inputEnergyRing[(size_t) levelMatch.inputEnergyIndex] = f.inputEnergy;
+    levelMatch.inputEnergyIndex = (levelMatch.inputEnergyIndex + 1) % 4;
 
     // -55 dB reads 0, -15 dB reads 1.
     const float meanPower = f.P / (float) (m * fftSize);
@@ -204,7 +199,7 @@ void SpectralEngine::publishInputAnalysis (int m)
     // per channel first, so two identical channels read exactly as one.
     for (int j = 0; j < numBands; ++j)
     {
-        const int lo = bandLow[(size_t) j], hi = bandHigh[(size_t) j];
+        const int lo = tables.bandLow[(size_t) j], hi = tables.bandHigh[(size_t) j];
         float power = 0.0f;
         for (int c = 0; c < m; ++c)
         {
@@ -215,7 +210,7 @@ void SpectralEngine::publishInputAnalysis (int m)
             power += channelPower;
         }
         const float meanBin = power / (float) (m * (hi - lo));
-        bandLevels[(size_t) j].store (10.0f * std::log10 (meanBin * 0x1.0p-18f + 1e-12f) + bandTilt[(size_t) j]);
+        bandLevels[(size_t) j].store (10.0f * std::log10 (meanBin * 0x1.0p-18f + 1e-12f) + tables.bandTilt[(size_t) j]);
     }
 }
 
@@ -249,8 +244,8 @@ void SpectralEngine::advanceFields (int m)
     // those of its bins.
     const int rendered = isLowBand ? binLimit : numBins;
 
-    sharedField.advance (f.dt, f.R);
-    sharedField.render (fieldTables.data(), fine, sharedFieldBins, rendered);
+    modulation.sharedField.advance (f.dt, f.R);
+    modulation.sharedField.render (tables.fieldTables.data(), fine, modulation.sharedFieldBins, rendered);
 
     // The seed field moves with the tone: steady in haze, slower and coarser
     // in prism (quickening with the input level), slowest in pool.
@@ -271,33 +266,41 @@ void SpectralEngine::advanceFields (int m)
         auto& ch = channels[(size_t) c];
         ch.channelField.advance (f.dt, f.R);
         ch.seedField.advance (f.dt, seedRate);
-        ch.channelField.render (fieldTables.data(), fine, channelFieldBins[(size_t) c], rendered);
-        ch.seedField.render (fieldTables.data(), seedWeights, seedFieldBins[(size_t) c], rendered);
+        ch.channelField.render (tables.fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
+        ch.seedField.render (tables.fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
     }
 
-    spreadField.advance (f.dt, 0.5f * f.R);
-    spreadField.render (fieldTables.data(), coarse, spreadFieldBins, rendered);
+    modulation.spreadField.advance (f.dt, 0.5f * f.R);
+    modulation.spreadField.render (tables.fieldTables.data(), coarse, modulation.spreadFieldBins, rendered);
+}
+
+int SpectralEngine::rippleCount (float density) noexcept
+{
+    // Three ripples at density 0, six at 1; held to the ripple arrays, so a
+    // density outside 0..1 handed to the engine directly stays inside them.
+    const float n = std::round (3.0f * density) + 3.0f;
+    return n >= (float) numRipples ? numRipples : n > 0.0f ? (int) n : 0;
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
 {
-    std::fill (rippleSum.begin(), rippleSum.end(), 0.0f);
+    std::fill (modulation.rippleSum.begin(), modulation.rippleSum.end(), 0.0f);
     if (frame.tone != tonePool)
         return;
 
     const auto& f = frame;
-    const int count = (int) std::round (3.0f * f.D) + 3;
+    const int count = rippleCount (f.D);
     const float width = (1.0f - f.D) * 0.012f + 0.011f;
 
     for (int i = 0; i < count; ++i)
     {
-        const float p = wrapUnit (ripplePhase[(size_t) i] + f.dt * rippleSpeed[(size_t) i] * f.R);
-        ripplePhase[(size_t) i] = p;
+        const float p = wrapUnit (modulation.ripplePhase[(size_t) i] + f.dt * modulation.rippleSpeed[(size_t) i] * f.R);
+        modulation.ripplePhase[(size_t) i] = p;
 
         // Each ripple travels between 0.18 and 0.96 of the axis and back.
         const float centre = 0.18f + 0.78f * std::abs (2.0f * p - 1.0f);
-        const float* __restrict lambda = logPosition.data();
-        float* __restrict sum = rippleSum.data();
+        const float* __restrict lambda = tables.logPosition.data();
+        float* __restrict sum = modulation.rippleSum.data();
         for (int k = 1; k < binLimit; ++k)
         {
             const float u = (lambda[k] - centre) / width;
@@ -310,21 +313,21 @@ void SpectralEngine::advanceTimeBases()
 {
     const auto& f = frame;
 
-    lfoPhase1 = wrapUnit (lfoPhase1 + f.dt * 0.12f * f.R);
-    lfoPhase2 = wrapUnit (lfoPhase2 + f.dt * 0.04f * f.R);
+    modulation.lfoPhase1 = wrapUnit (modulation.lfoPhase1 + f.dt * 0.12f * f.R);
+    modulation.lfoPhase2 = wrapUnit (modulation.lfoPhase2 + f.dt * 0.04f * f.R);
 
     // A new transient only once the last one has mostly died away.
-    if (onset > 0.6f && transientEnvelope < 0.35f)
+    if (onset > 0.6f && modulation.transientEnvelope < 0.35f)
     {
-        transientEnvelope = 1.0f;
-        transientTime = 0.0f;
+        modulation.transientEnvelope = 1.0f;
+        modulation.transientTime = 0.0f;
     }
-    transientEnvelope *= std::exp (-f.dt / 0.35f);
-    transientTime += f.dt;
+    modulation.transientEnvelope *= std::exp (-f.dt / 0.35f);
+    modulation.transientTime += f.dt;
 
-    chorusTime += (0.45f * f.R + 0.25f) * f.dt;
-    if (chorusTime > 1000.0f)
-        chorusTime -= 1000.0f;
+    modulation.chorusTime += (0.45f * f.R + 0.25f) * f.dt;
+    if (modulation.chorusTime > 1000.0f)
+        modulation.chorusTime -= 1000.0f;
 }
 
 void SpectralEngine::publishFieldCurve()
@@ -336,7 +339,7 @@ void SpectralEngine::publishFieldCurve()
     const float binHz = (float) frame.binHz;
     for (int s = 0; s < fieldCurvePoints; ++s)
     {
-        const float bin = 30.0f * std::pow (axisRatio, (float) s / 95.0f) / binHz;
+        const float bin = (float) axisLowHz * std::pow (axisRatio, (float) s / 95.0f) / binHz;
         const int i = bin < 1.0f ? 1 : bin >= 1023.0f ? 1023 : (int) bin;
         fieldCurve[(size_t) s].store (channel0Texture[(size_t) i]);
     }

@@ -42,7 +42,11 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
     if (channels[0].inputFrame.size() != (size_t) fftSize)
         return;
 
-    const int m = std::max (0, std::min (numChannels, callChannels));
+    // A call without channels has nothing to analyse: a frame over no
+    // channels would divide by zero in its levels.
+    const int m = std::min (numChannels, callChannels);
+    if (m <= 0)
+        return;
     int done = 0;
 
     while (done < numSamples)
@@ -66,7 +70,7 @@ void SpectralEngine::pushSamples (float* const* io, int callChannels, int numSam
                 // so the energy sums and decaying ceilings cannot overflow.
                 const float x = samples[i];
                 in[i] = std::isfinite (x) ? std::clamp (x, -maxInputLevel, maxInputLevel) : 0.0f;
-                samples[i] = out[i] * outputGain;
+                samples[i] = out[i] * levelMatch.outputGain;
             }
         }
 
@@ -128,11 +132,7 @@ void SpectralEngine::synthesiseChannel (int c)
     advanceSynthesisPhases (c);
     placeBins (c);
     computeKeyReference (c);
-    applyToneLaw (c);
-    runShimmer (c);
-    limitEnvelope (c);
-    applyPrismTilt (c);
-    addHarmony (c);
+    shapeSpectrum (c);
     measureOutputEnergy (c);
 }
 
@@ -152,7 +152,7 @@ bool SpectralEngine::runLowBandGate (int m)
             shiftOutputAccumulator (c);
         }
 
-        outputGain = 1.0f;
+        levelMatch.outputGain = 1.0f;
         return false;
     }
 
@@ -192,8 +192,8 @@ void SpectralEngine::smoothFades()
     muteLowFade += ((target.mutelo ? 1.0f : 0.0f) - muteLowFade) * a;
     muteHighFade += ((target.mutehi ? 1.0f : 0.0f) - muteHighFade) * a;
 
-    logLow += (std::log2 (std::clamp (target.lo, 10.0f, 22000.0f)) - logLow) * a;
-    logHigh += (std::log2 (std::clamp (target.hi, 10.0f, 22000.0f)) - logHigh) * a;
+    range.logLow += (std::log2 (std::clamp (target.lo, 10.0f, 22000.0f)) - range.logLow) * a;
+    range.logHigh += (std::log2 (std::clamp (target.hi, 10.0f, 22000.0f)) - range.logHigh) * a;
 
     if (keyFade > 0.0f)
         updateRangeCurves();
@@ -222,13 +222,13 @@ void SpectralEngine::handOverLowBand()
     {
         // The share of every bin that the low band keeps.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = kL * crossover[(size_t) k];
+            upperWeight[(size_t) k] = kL * tables.crossover[(size_t) k];
     }
     else if (frame.lowBandInForce)
     {
         // The rest; otherwise upperWeight keeps its old values and is not read.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = 1.0f - kL * crossover[(size_t) k];
+            upperWeight[(size_t) k] = 1.0f - kL * tables.crossover[(size_t) k];
     }
 }
 
@@ -250,7 +250,7 @@ void SpectralEngine::resetChannels()
     std::fill (previousMagnitudeSum.begin(), previousMagnitudeSum.end(), 0.0f);
     onsetHold = 0.0f;
 
-    resetLevelMatch();   // keeps inputEnergyIndex
+    levelMatch.reset();   // keeps inputEnergyIndex
 
     keyFade = 0.0f;
     current = target;
@@ -268,9 +268,9 @@ void SpectralEngine::analyseChannelReal (int c)
         return;
     }
 
-    float* buffer = fftBuffer.data();
+    float* buffer = scratch.fftBuffer.data();
     for (int j = 0; j < fftSize; ++j)
-        buffer[j] = window[(size_t) j] * input[(size_t) j];
+        buffer[j] = tables.window[(size_t) j] * input[(size_t) j];
     std::fill (buffer + fftSize, buffer + 2 * fftSize, 0.0f);
 
     fft.forwardReal (buffer);
@@ -289,11 +289,11 @@ void SpectralEngine::analysePackedPair()
 
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = window[(size_t) j];
-        pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
+        const float w = tables.window[(size_t) j];
+        scratch.pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
     }
 
-    fft.forwardComplex (pairBuffer.data(), pairSpectrum.data());
+    fft.forwardComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
     auto& X0 = spectrum[0];
     auto& X1 = spectrum[1];
@@ -301,8 +301,8 @@ void SpectralEngine::analysePackedPair()
 
     for (int k = 0; k < numBins; ++k)
     {
-        const Complex z = pairSpectrum[(size_t) k];
-        const Complex mirrored = std::conj (pairSpectrum[(size_t) ((fftSize - k) & mask)]);
+        const Complex z = scratch.pairSpectrum[(size_t) k];
+        const Complex mirrored = std::conj (scratch.pairSpectrum[(size_t) ((fftSize - k) & mask)]);
         const Complex sum = z + mirrored;
         const Complex difference = z - mirrored;
         X0[(size_t) k] = { 0.5f * sum.real(), 0.5f * sum.imag() };
@@ -315,12 +315,12 @@ void SpectralEngine::analysePackedPair()
 void SpectralEngine::resynthesiseChannelReal (int c)
 {
     // fftBuffer holds the channel's mixed bins 0..numBins-1 as (re, im) pairs.
-    float* buffer = fftBuffer.data();
+    float* buffer = scratch.fftBuffer.data();
     fft.inverseReal (buffer);
 
     float* acc = channels[(size_t) c].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
-        acc[j] += buffer[j] * window[(size_t) j] * overlapGain;
+        acc[j] += buffer[j] * tables.window[(size_t) j] * overlapGain;
 }
 
 void SpectralEngine::resynthesisePackedPair()
@@ -341,24 +341,24 @@ void SpectralEngine::resynthesisePackedPair()
     for (int k = 0; k <= half; ++k)
     {
         const Complex a = S0[(size_t) k], b = S1[(size_t) k];
-        pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
     }
     for (int k = half + 1; k < fftSize; ++k)
     {
         const Complex a = std::conj (S0[(size_t) (fftSize - k)]);
         const Complex b = std::conj (S1[(size_t) (fftSize - k)]);
-        pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
     }
 
-    fft.inverseComplex (pairBuffer.data(), pairSpectrum.data());
+    fft.inverseComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
     float* acc0 = channels[0].outputAccumulator.data();
     float* acc1 = channels[1].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = window[(size_t) j];
-        acc0[j] += pairSpectrum[(size_t) j].real() * w * overlapGain;
-        acc1[j] += pairSpectrum[(size_t) j].imag() * w * overlapGain;
+        const float w = tables.window[(size_t) j];
+        acc0[j] += scratch.pairSpectrum[(size_t) j].real() * w * overlapGain;
+        acc1[j] += scratch.pairSpectrum[(size_t) j].imag() * w * overlapGain;
     }
 }
 

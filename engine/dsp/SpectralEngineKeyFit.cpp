@@ -41,12 +41,12 @@ namespace
 
         if (e.frame.thirdLevel > 0.0f && m2 - z <= 9)
         {
-            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.inRange[(size_t) S];
+            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.range.inRange[(size_t) S];
             e.thirdInterval[(size_t) S] = (float) (m2 - z);
         }
         if (e.frame.fifthLevel > 0.0f && m4 - z <= 12)
         {
-            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.inRange[(size_t) S];
+            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.range.inRange[(size_t) S];
             e.fifthInterval[(size_t) S] = (float) (m4 - z);
         }
     }
@@ -99,8 +99,8 @@ namespace
 
         // The pitch factors of every bin as its own mover and as an owner,
         // in whole-spectrum passes.
-        float* __restrict ownFactor = e.binScratch[0].data();
-        float* __restrict ownerFactor = e.binScratch[1].data();
+        float* __restrict ownFactor = e.scratch.binScratch[0].data();
+        float* __restrict ownerFactor = e.scratch.binScratch[1].data();
         computePitchFactors (e, keyOn, ownFactor, ownerFactor);
 
         for (int R = 1; R < e.binLimit; ++R)
@@ -194,7 +194,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 
     // A plateau counts at its left end. Every bin is written as a candidate
     // and only the peaks advance the count: no branch on the spectrum.
-    int* __restrict found = peakScratch.data();
+    int* __restrict found = scratch.peakScratch.data();
     int count = 0;
     for (int k = 2; k <= N - 2; ++k)
     {

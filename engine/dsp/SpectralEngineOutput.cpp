@@ -5,6 +5,8 @@
 #include "SpectralEngine.h"
 #include "VectorClones.h"
 
+#include "BinHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,8 +15,6 @@ namespace lumeth::dsp
 
 namespace
 {
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
-
     // Smoothing of the level matches per frame; the low band's four times
     // longer hop takes four full-band steps in one.
     struct LevelSmoothing { float wetGain, energy, outputGain; };
@@ -36,7 +36,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
     {
         const int o = owner[(size_t) k];
         const int q = o >= 0 && o < numBins ? o : k;
-        const float lowShare = kL * crossover[(size_t) q];
+        const float lowShare = kL * tables.crossover[(size_t) q];
         w[k] = isLowBand ? lowShare : 1.0f - lowShare;
     }
 }
@@ -72,7 +72,7 @@ void SpectralEngine::outputStage (int m)
     const float match = f.outputEnergy > 1e-12f
                             ? std::clamp (std::sqrt (Ein / f.outputEnergy), 0.25f, 4.0f)
                             : 1.0f;
-    wetGain += (match - wetGain) * smoothing.wetGain;
+    levelMatch.wetGain += (match - levelMatch.wetGain) * smoothing.wetGain;
 
     // Outside key mode a heat below 0.125 fades the wet part out; in key mode
     // it is always full. Transients duck the wet part, except (in key mode)
@@ -96,7 +96,7 @@ void SpectralEngine::outputStage (int m)
     {
         // std::complex<float> is layout-compatible with a pair of floats, so
         // the mix goes straight into the transform buffer.
-        auto* bins = reinterpret_cast<Complex*> (fftBuffer.data());
+        auto* bins = reinterpret_cast<Complex*> (scratch.fftBuffer.data());
         for (int c = 0; c < m; ++c)
         {
             shiftOutputAccumulator (c);
@@ -127,7 +127,7 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
         // Outside key mode every bin is ducked alike (Wk equals Wo then).
         const float x = keyOn && ! (prominence[k] > 0.5f) ? Wo : Wk;
 
-        float wet = x * wetGain;
+        float wet = x * levelMatch.wetGain;
         float dry = 1.0f - x;
         if (f.weightedByCrossover)
         {
@@ -141,8 +141,8 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
 
         // A muted pane is silent, dry and wet alike.
         if (f.mutePanes)
-            y *= std::max (0.0f, 1.0f - (highPane[(size_t) k] * muteHighFade
-                                         + lowPane[(size_t) k] * muteLowFade) * keyFade);
+            y *= std::max (0.0f, 1.0f - (range.highPane[(size_t) k] * muteHighFade
+                                         + range.lowPane[(size_t) k] * muteLowFade) * keyFade);
 
         mixed[k] = y;
         anyNonZero = anyNonZero || y.real() != 0.0f || y.imag() != 0.0f;
@@ -156,7 +156,7 @@ void SpectralEngine::updateOutputGain (int m)
     // No wet part: the output is the input, at unity gain.
     if (frame.wetProminent < 1e-4f)
     {
-        outputGain = 1.0f;
+        levelMatch.outputGain = 1.0f;
         return;
     }
 
@@ -172,14 +172,14 @@ void SpectralEngine::updateOutputGain (int m)
             Eo += acc[j] * acc[j];
     }
 
-    inputEnergySmooth += (inputEnergyRing[(size_t) inputEnergyIndex] - inputEnergySmooth) * smoothing.energy;
-    outputEnergySmooth += (Eo - outputEnergySmooth) * smoothing.energy;
+    levelMatch.inputEnergySmooth += (levelMatch.inputEnergyRing[(size_t) levelMatch.inputEnergyIndex] - levelMatch.inputEnergySmooth) * smoothing.energy;
+    levelMatch.outputEnergySmooth += (Eo - levelMatch.outputEnergySmooth) * smoothing.energy;
 
-    float t = outputGain;
-    if (outputEnergySmooth > 1e-12f && inputEnergySmooth > 1e-10f)
-        t = std::sqrt (inputEnergySmooth / outputEnergySmooth);
+    float t = levelMatch.outputGain;
+    if (levelMatch.outputEnergySmooth > 1e-12f && levelMatch.inputEnergySmooth > 1e-10f)
+        t = std::sqrt (levelMatch.inputEnergySmooth / levelMatch.outputEnergySmooth);
     t = std::clamp (t, 0.5f, 2.5f);
-    outputGain += (t - outputGain) * smoothing.outputGain;
+    levelMatch.outputGain += (t - levelMatch.outputGain) * smoothing.outputGain;
 }
 
 } // namespace lumeth::dsp

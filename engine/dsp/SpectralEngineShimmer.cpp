@@ -5,6 +5,7 @@
 
 #include "SpectralEngine.h"
 
+#include "BinHelpers.h"
 #include "KeyMapping.h"
 #include "ShimmerBuffer.h"
 #include "Tone.h"
@@ -17,12 +18,7 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr float halfPi = 1.5707964f;
 
-    inline float clamp01 (float x) noexcept
-    {
-        return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
-    }
 
     inline float squared (float x) noexcept { return x * x; }
 
@@ -102,7 +98,7 @@ void SpectralEngine::runShimmer (int c)
     if (s.feedback > 0.001f)
         buffer.climbOctaves (s.feedback);
 
-    const auto& seedField = seedFieldBins[(size_t) c];
+    const auto& seedField = modulation.seedFieldBins[(size_t) c];
 
     switch (tone)
     {
@@ -112,7 +108,7 @@ void SpectralEngine::runShimmer (int c)
             seedFromPeaks (*this, c, buffer, s, [&] (int i)
             {
                 return squared (clamp01 ((seedField[(size_t) i] - 0.45f) / 0.4f)) * H
-                     * (0.7f * logPosition[(size_t) i] + 0.3f) * lowFade[(size_t) i];
+                     * (0.7f * tables.logPosition[(size_t) i] + 0.3f) * tables.lowFade[(size_t) i];
             });
             break;
         }
@@ -124,7 +120,7 @@ void SpectralEngine::runShimmer (int c)
             seedFromPeaks (*this, c, buffer, s, [&] (int i)
             {
                 return (0.6f * squared (clamp01 (2.0f * (seedField[(size_t) i] - 0.1f))) + 0.4f)
-                     * heatScale * lowFade[(size_t) i];
+                     * heatScale * tables.lowFade[(size_t) i];
             });
             break;
         }
@@ -138,11 +134,11 @@ void SpectralEngine::runShimmer (int c)
             const auto& texture = ch.texture;
             seedFromPeaks (*this, c, buffer, s, [&] (int i)
             {
-                const float span = std::max (logPosition[(size_t) i + 1] - logPosition[(size_t) i - 1], 1e-6f);
+                const float span = std::max (tables.logPosition[(size_t) i + 1] - tables.logPosition[(size_t) i - 1], 1e-6f);
                 const float slope = slopeScale * std::abs (texture[(size_t) i + 1] - texture[(size_t) i - 1]) / span;
                 const float v = clamp01 (2.0f * (slope - 0.5f));
-                const float crest = clamp01 ((rippleSum[(size_t) i] - 1.25f) / 0.6f);
-                return std::max (crest, v * v) * depth * lowFade[(size_t) i];
+                const float crest = clamp01 ((modulation.rippleSum[(size_t) i] - 1.25f) / 0.6f);
+                return std::max (crest, v * v) * depth * tables.lowFade[(size_t) i];
             });
             break;
         }

@@ -18,11 +18,9 @@ namespace lumeth::dsp
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
 
-    // The phase a bin's centre frequency advances per hop: 2 pi hop / fftSize,
-    // a quarter turn in both engines.
-    constexpr float halfPi = 1.5707964f;
+    // The phase a bin's centre frequency advances per hop is 2 pi hop /
+    // fftSize: a quarter turn (halfPi) in both engines.
 
     // A running phase moved on by a shift of `bins` bins over one hop. A
     // broken shift restarts the phase rather than poisoning it for good.
@@ -97,16 +95,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
     const float a = tone == Tone::haze ? 0.15f : (tone == Tone::prism ? 0.1f : 0.0f);
     const float b = std::sqrt (1.0f - a * a);
 
-    const auto& own = channelFieldBins[(size_t) c];
-    const auto& shared = sharedFieldBins;
+    const auto& own = modulation.channelFieldBins[(size_t) c];
+    const auto& shared = modulation.sharedFieldBins;
 
     // Per-frame factors of the three tone laws.
     const float side = c == 0 ? 1.0f : -1.0f;
     const float hazeDepth = 35.0f * Sd;
     const float prismSplit = side * Sd;
     const float prismDepth = 12.0f * Sd;
-    const float poolRippleDepth = (16.0f * L + 14.0f * H) * transientEnvelope;
-    const float poolRipplePhase = 7.0f * transientTime;
+    const float poolRippleDepth = (16.0f * L + 14.0f * H) * modulation.transientEnvelope;
+    const float poolRipplePhase = 7.0f * modulation.transientTime;
     const float poolDepth = (65.0f - 25.0f * D) * Sd;
 
     for (int k = 1; k < binLimit; ++k)
@@ -116,7 +114,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
         if (c == 0)
             channel0Texture[(size_t) k] = q;
 
-        const float lambda = logPosition[(size_t) k];
+        const float lambda = tables.logPosition[(size_t) k];
         float cents = 0.0f;
 
         switch (tone)
@@ -140,7 +138,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
         }
 
         // No texture below 90 Hz, all of it above 220 Hz.
-        textureCents[(size_t) k] = cents * lowFade[(size_t) k];
+        textureCents[(size_t) k] = cents * tables.lowFade[(size_t) k];
     }
 }
 
@@ -156,8 +154,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
     // at every bin position below binLimit (where the peaks are), for the
     // owners to look up.
     const float depthOctaves = frame.chorusDepth / 1200.0f;
-    const float timeA = 0.13f * chorusTime;
-    const float timeB = 0.17f * chorusTime + 0.4f;
+    const float timeA = 0.13f * modulation.chorusTime;
+    const float timeB = 0.17f * modulation.chorusTime + 0.4f;
     const auto factorsAt = [&] (float lambda, float& a, float& b)
     {
         const float sA = fast::sin (twoPi * (timeA + 1.7f * lambda));
@@ -168,9 +166,9 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 
     if (chorus)
     {
-        const float* __restrict lambda = logPosition.data();
-        float* __restrict factorA = chorusFactor[0].data();
-        float* __restrict factorB = chorusFactor[1].data();
+        const float* __restrict lambda = tables.logPosition.data();
+        float* __restrict factorA = scratch.chorusFactor[0].data();
+        float* __restrict factorB = scratch.chorusFactor[1].data();
         for (int k = 0; k < binLimit; ++k)
             factorsAt (lambda[k], factorA[k], factorB[k]);
     }
@@ -193,12 +191,12 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
         float factorA, factorB;
         if (p < binLimit)
         {
-            factorA = chorusFactor[0][(size_t) p];
-            factorB = chorusFactor[1][(size_t) p];
+            factorA = scratch.chorusFactor[0][(size_t) p];
+            factorB = scratch.chorusFactor[1][(size_t) p];
         }
         else
         {
-            factorsAt (logPosition[(size_t) p], factorA, factorB);
+            factorsAt (tables.logPosition[(size_t) p], factorA, factorB);
         }
 
         const float moved = 1.0f + ch.shiftRatio[(size_t) k];
@@ -217,7 +215,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 
     // Every bin's phase moved on by its own shift, in one pass; the peaks and
     // the bins without owner take it.
-    float* __restrict advanced = binScratch[0].data();
+    float* __restrict advanced = scratch.binScratch[0].data();
     {
         const float* __restrict current = phase.data();
         const float* __restrict shift = shiftBins.data();
@@ -226,7 +224,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     }
 
     // Likewise the chorus phases, which only the peaks take.
-    std::array<float*, 2> advancedChorus { binScratch[1].data(), binScratch[2].data() };
+    std::array<float*, 2> advancedChorus { scratch.binScratch[1].data(), scratch.binScratch[2].data() };
     if (chorus)
         for (size_t v = 0; v < 2; ++v)
         {
@@ -313,10 +311,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const int B = binLimit;
 
     // The unit rotations of the running phases, for every bin at once.
-    unitRotations (ch.phaseAccumulator.data(), rotation[0].data(), B);
+    unitRotations (ch.phaseAccumulator.data(), scratch.rotation[0].data(), B);
     if (chorus)
         for (size_t v = 0; v < 2; ++v)
-            unitRotations (ch.chorusPhase[v].data(), rotation[v + 1].data(), B);
+            unitRotations (ch.chorusPhase[v].data(), scratch.rotation[v + 1].data(), B);
 
     // Key-mode max-hold: the strongest single contribution landing on a bin,
     // and the frequency it brings there.
@@ -329,16 +327,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         }
     };
 
-    const Complex* __restrict rot = rotation[0].data();
-    const Complex* __restrict rotA = rotation[1].data();
-    const Complex* __restrict rotB = rotation[2].data();
+    const Complex* __restrict rot = scratch.rotation[0].data();
+    const Complex* __restrict rotA = scratch.rotation[1].data();
+    const Complex* __restrict rotB = scratch.rotation[2].data();
     const float* __restrict shiftOf = shiftBins.data();
     const float* __restrict magnitude = ch.magnitude.data();
     const int* __restrict ownerOf = owner.data();
 
     // The chorus voices gather in a spectrum of their own, added at the end:
     // two accumulations that do not wait on each other.
-    auto& voices = voiceSpectrum;
+    auto& voices = scratch.voiceSpectrum;
     if (chorus)
         std::fill (voices.begin(), voices.end(), Complex {});
 
@@ -346,7 +344,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     // moved peak carries less of its neighbourhood's smear. Never a boost.
     // The level ratio to the owner bin by bin, then its power in one pass.
     const bool skirts = exponent > 0.0f;
-    float* __restrict skirt = binScratch[0].data();
+    float* __restrict skirt = scratch.binScratch[0].data();
     if (skirts)
     {
         for (int k = 1; k < B; ++k)
@@ -401,7 +399,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
 
         if (chorus)
         {
-            const float fade = lowFade[(size_t) p];
+            const float fade = tables.lowFade[(size_t) p];
             splatLinear (voices, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
             splatLinear (voices, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
         }
@@ -434,7 +432,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
         return;
 
     const auto& ch = channels[(size_t) c];
-    auto& sum = cumulativeScratch;
+    auto& sum = scratch.cumulativeScratch;
     sum[0] = 0.0f;
     for (int i = 0; i < numBins; ++i)
         sum[(size_t) i + 1] = sum[(size_t) i] + keyMagnitude[(size_t) i];

@@ -20,13 +20,7 @@ namespace
 {
     using Complex = SpectralEngine::Complex;
 
-    constexpr float twoPi = 6.2831855f;
-    constexpr float halfPi = 1.5707964f;
 
-    inline float clamp01 (float x) noexcept
-    {
-        return x > 0.0f ? std::min (x, 1.0f) : 0.0f;
-    }
 
     inline std::uint32_t nextNoise (std::uint32_t& x) noexcept
     {
@@ -67,21 +61,21 @@ namespace
 
         float rippleMean = 0.0f;
         for (int k = 1; k < N; ++k)
-            rippleMean += e.rippleSum[(size_t) k];
+            rippleMean += e.modulation.rippleSum[(size_t) k];
         rippleMean /= (float) std::max (N - 1, 1);
 
         const float waveDepth = 0.35f * (f.L + f.H) * f.poolDip;
         const float tilt = 0.85f * f.H;
         const float rippleDepth = (0.45f * f.L + 0.55f * f.H) * f.poolSwell;
-        const float wavePhase = e.lfoPhase1;
+        const float wavePhase = e.modulation.lfoPhase1;
 
         for (int k = 1; k < N; ++k)
         {
-            const float lambda = e.logPosition[(size_t) k];
+            const float lambda = e.tables.logPosition[(size_t) k];
             const float wave = waveDepth * fast::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
                              - tilt * lambda;
-            const float ripple = rippleDepth * (e.rippleSum[(size_t) k] - rippleMean);
-            S[(size_t) k] *= fast::exp (e.lowFade[(size_t) k] * (wave + ripple));
+            const float ripple = rippleDepth * (e.modulation.rippleSum[(size_t) k] - rippleMean);
+            S[(size_t) k] *= fast::exp (e.tables.lowFade[(size_t) k] * (wave + ripple));
         }
     }
 
@@ -103,7 +97,7 @@ namespace
         // Window sums of the magnitudes before any bin is filled, so a fill
         // never feeds the next bin's mean.
         const int count = std::min (N + width + 2, numBins);
-        float* __restrict magnitude = e.binScratch[1].data();
+        float* __restrict magnitude = e.scratch.binScratch[1].data();
         for (int i = 0; i < count; ++i)
             magnitude[i] = magnitudeOf (S[(size_t) i]);
         sum[0] = 0.0f;
@@ -116,7 +110,7 @@ namespace
 
         // The phase walks every frame, whether or not the bin is filled: the
         // noise draws first (one generator, bin by bin), then the walk.
-        float* __restrict draw = e.binScratch[0].data();
+        float* __restrict draw = e.scratch.binScratch[0].data();
         for (int k = 1; k < N; ++k)
             draw[k] = (float) (nextNoise (ch.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
 
@@ -126,7 +120,7 @@ namespace
         const float* __restrict keyFrequency = e.keyFrequency.data();
         // The rotation of each new phase goes to the frame scratch (the
         // placement is done with it).
-        Complex* __restrict turn = e.rotation[0].data();
+        Complex* __restrict turn = e.scratch.rotation[0].data();
         for (int k = 1; k < N; ++k)
         {
             const float frequency = keyOn && keyMagnitude[k] > 0.0f ? keyFrequency[k] : trueFrequency[k];
@@ -141,8 +135,8 @@ namespace
         // fill. The window is held to the spectrum at both ends; in between
         // it is the same width everywhere.
         const float* __restrict windowSum = sum.data();
-        const float* __restrict lambda = e.logPosition.data();
-        float* __restrict level = e.binScratch[0].data();
+        const float* __restrict lambda = e.tables.logPosition.data();
+        float* __restrict level = e.scratch.binScratch[0].data();
         const auto levelAt = [&] (int k, int lo, int hi)
         {
             const float gap = (windowSum[hi + 1] - windowSum[lo]) / (float) (hi - lo + 1) - magnitude[k];
@@ -165,6 +159,18 @@ namespace
 }
 
 //==============================================================================
+// The limit comes after everything that adds energy from the input (tone law,
+// shimmer) and before what may stand above the input's envelope (the prism
+// tilt's brightening, the harmony voices).
+void SpectralEngine::shapeSpectrum (int c)
+{
+    applyToneLaw (c);
+    runShimmer (c);
+    limitEnvelope (c);
+    applyPrismTilt (c);
+    addHarmony (c);
+}
+
 void SpectralEngine::applyToneLaw (int c)
 {
     switch (toneFromIndex (frame.tone))
@@ -209,7 +215,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
     auto& S = outSpectrum[(size_t) c];
     const float depth = (0.3f * frame.H + 0.2f * frame.L) * 2.8f;
     for (int k = 1; k < binLimit; ++k)
-        S[(size_t) k] *= fast::exp (depth * std::max (logPosition[(size_t) k] - 0.5f, 0.0f));
+        S[(size_t) k] *= fast::exp (depth * std::max (tables.logPosition[(size_t) k] - 0.5f, 0.0f));
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
@@ -234,10 +240,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
     const float H = frame.H, L = frame.L;
     float* __restrict left = reinterpret_cast<float*> (outSpectrum[0].data());
     float* __restrict right = reinterpret_cast<float*> (outSpectrum[1].data());
-    const float* __restrict lambda = logPosition.data();
-    const float* __restrict field = spreadFieldBins.data();
-    const float* __restrict fade = lowFade.data();
-    const float* __restrict lambdaPow = logPositionPow.data();
+    const float* __restrict lambda = tables.logPosition.data();
+    const float* __restrict field = modulation.spreadFieldBins.data();
+    const float* __restrict fade = tables.lowFade.data();
+    const float* __restrict lambdaPow = tables.logPositionPow.data();
 
     // An equal-power pan, never harder than about 0.28 in the weaker
     // channel: sqrt 2 (cos, sin) of (1 + g) pi / 4, written as
@@ -267,7 +273,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
         {
             const float depth = 0.35f * (L + H);
             for (int k = 1; k < binLimit; ++k)
-                pan (k, depth * lambdaPow[k] * fast::sin (twoPi * (2.0f * lambda[k] + lfoPhase2)));
+                pan (k, depth * lambdaPow[k] * fast::sin (twoPi * (2.0f * lambda[k] + modulation.lfoPhase2)));
             break;
         }
         case Tone::pool:

@@ -160,6 +160,13 @@ TEST (Splat, ChoosesNearestOnlyInKeyModeWhenAllowed)
     EXPECT_EQ (s, Spectrum (1025));
 }
 
+// With the positions known at compile time GCC follows the write to bin
+// i + 1 past the early return it cannot fold, and warns of a write that the
+// test shows never happens.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 TEST (Splat, NeverWritesPastTheSpectrum)
 {
     // A bound larger than the spectrum acts as the spectrum's size.
@@ -173,6 +180,9 @@ TEST (Splat, NeverWritesPastTheSpectrum)
     EXPECT_EQ (s[8], std::complex<float> (0.5f, 1.0f));
     EXPECT_EQ (s[9], std::complex<float> (0.5f, 0.0f));
 }
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 TEST (RangeCurves, SettledEdgesTwoHundredToTwoThousand)
 {

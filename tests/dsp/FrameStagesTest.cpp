@@ -77,8 +77,8 @@ TEST (FrameSmoothing, FadesAndParametersFollowTheSnapshotAtTheFrameRate)
             ASSERT_EQ (e.current.mask, 1);
         }
 
-        EXPECT_NEAR (e.logLow, std::log2 (10.0f), 1e-4f);
-        EXPECT_NEAR (e.logHigh, std::log2 (22000.0f), 1e-4f);
+        EXPECT_NEAR (e.range.logLow, std::log2 (10.0f), 1e-4f);
+        EXPECT_NEAR (e.range.logHigh, std::log2 (22000.0f), 1e-4f);
     }
 }
 
@@ -101,7 +101,9 @@ TEST (FrameSmoothing, KeyFadeRisesAndSnapsAtBothEnds)
         feedHop (e, silence, 1);
         ++frames;
         if (e.keyFade < 1.0f)
+        {
             ASSERT_LE (e.keyFade, 0.9999f);
+        }
     }
     EXPECT_EQ (frames, 33);
 
@@ -112,7 +114,9 @@ TEST (FrameSmoothing, KeyFadeRisesAndSnapsAtBothEnds)
         feedHop (e, silence, 1);
         ++frames;
         if (e.keyFade > 0.0f)
+        {
             ASSERT_GE (e.keyFade, 0.0001f);
+        }
     }
     EXPECT_EQ (frames, 33);
 }
@@ -124,18 +128,18 @@ TEST (FrameSmoothing, RangeCurvesFollowOnlyWhileTheKeyFadeIsUp)
     const std::vector<float> silence ((size_t) e.hopSize, 0.0f);
 
     feedHop (e, silence, 1);
-    EXPECT_EQ (e.curveLogLow, -100.0f);   // key off: never computed
+    EXPECT_EQ (e.range.curveLogLow, -100.0f);   // key off: never computed
 
     e.target.key = true;
     e.target.lo = 200.0f;
     e.target.hi = 2000.0f;
     for (int i = 0; i < 80; ++i)
         feedHop (e, silence, 1);
-    EXPECT_NEAR (e.curveLogLow, std::log2 (200.0f), 0.002f);
-    EXPECT_NEAR (e.curveLogHigh, std::log2 (2000.0f), 0.002f);
+    EXPECT_NEAR (e.range.curveLogLow, std::log2 (200.0f), 0.002f);
+    EXPECT_NEAR (e.range.curveLogHigh, std::log2 (2000.0f), 0.002f);
     // Bin 43 is about 1 kHz: inside the range.
-    EXPECT_GT (e.inRange[43], 0.99f);
-    EXPECT_GT (e.highPane[400], 0.99f);
+    EXPECT_GT (e.range.inRange[43], 0.99f);
+    EXPECT_GT (e.range.highPane[400], 0.99f);
 }
 
 //==============================================================================
@@ -194,7 +198,7 @@ TEST (FrameHandOver, InputEnergyCountsOnlyTheShareTheEngineKeeps)
             energy += x * x;
 
         feedHop (e, hop, 1);
-        const float written = e.inputEnergyRing[(size_t) ((e.inputEnergyIndex + 3) % 4)];
+        const float written = e.levelMatch.inputEnergyRing[(size_t) ((e.levelMatch.inputEnergyIndex + 3) % 4)];
         if (h < 3)
             EXPECT_FLOAT_EQ (written, energy) << h;
         else
@@ -263,7 +267,7 @@ TEST (FrameAnalysis, SilenceReadsAsTheFloorEverywhere)
     EXPECT_EQ (e.inputLevel, 0.0f);
     EXPECT_EQ (e.onset, 0.0f);
     for (int j = 0; j < SpectralEngine::numBands; ++j)
-        EXPECT_NEAR (e.bandLevels[(size_t) j].load(), -120.0f + e.bandTilt[(size_t) j], 1e-3f) << j;
+        EXPECT_NEAR (e.bandLevels[(size_t) j].load(), -120.0f + e.tables.bandTilt[(size_t) j], 1e-3f) << j;
     EXPECT_EQ (e.channels[0].meanMagnitude[500], 0.0f);
 }
 
@@ -352,7 +356,9 @@ TEST (OutputWetAmount, HeatKeyAndMixSetTheWetPart)
         EXPECT_FLOAT_EQ (e.frame.wetProminent, c.V);
         EXPECT_FLOAT_EQ (e.frame.wetOther, c.V);
         if (c.V == 0.0f)
-            EXPECT_EQ (e.outputGain, 1.0f);
+        {
+            EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
+        }
     }
 }
 
@@ -410,6 +416,55 @@ TEST (OutputLevelMatch, WetGainIsHeldWithinTwelveDecibels)
             e.measureOutputEnergy (0);
             e.outputStage (1);
         }
-        EXPECT_NEAR (e.wetGain, wetLevel < 1.0f ? 4.0f : 0.25f, 1e-4f);
+        EXPECT_NEAR (e.levelMatch.wetGain, wetLevel < 1.0f ? 4.0f : 0.25f, 1e-4f);
+    }
+}
+
+TEST (OutputLevelMatch, OneFrameStepsBothGainsByTheEnginesFactorsWithinTheirClamps)
+{
+    // From gains of 1 and empty smoothers, one output stage of a mono engine
+    // at heat 1, mix 1 and no onset. The wet match sqrt(Ein / Eout) is held to
+    // 0.25..4 and smoothed by 0.3 (low band 0.76); the energies are smoothed
+    // by 0.12 (0.4) and the output gain sqrt(inSmooth / outSmooth), held to
+    // 0.5..2.5, by 0.2 (0.59).
+    const struct { int order; float inOverOut, wetGain; float energyIn, energyOut, smoothing, outputGain; } cases[] {
+        { 11, 4.0f, 1.3f, 2.25f, 1.0f, 0.12f, 1.1f },         // match 2, output gain target 1.5
+        { 11, 100.0f, 1.9f, 16.0f, 1.0f, 0.12f, 1.3f },       // 10 held to 4; 4 held to 2.5
+        { 11, 0.01f, 0.775f, 0.04f, 1.0f, 0.12f, 0.9f },      // 0.1 held to 0.25; 0.2 held to 0.5
+        { 13, 4.0f, 1.76f, 2.25f, 1.0f, 0.4f, 1.295f },
+        { 13, 100.0f, 3.28f, 16.0f, 1.0f, 0.4f, 1.885f },
+        { 13, 0.01f, 0.43f, 0.04f, 1.0f, 0.4f, 0.705f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "order " << c.order << " ratio " << c.inOverOut << " / " << c.energyIn);
+        PreparedEngine p (c.order, 48000.0, 1);
+        auto& e = p.engine;
+        e.current.heat = 1.0f;
+        e.current.mix = 1.0f;
+        e.keyFade = 0.0f;
+        e.computeFrameContext (1);
+        // The wet match: Ein is P outside the crossover (Pu in the low band,
+        // which always weighs by it).
+        e.frame.weightedByCrossover = e.isLowBand;
+        e.frame.P = e.frame.Pu = c.inOverOut;
+        e.frame.outputEnergy = 1.0f;
+
+        // The output gain: the input energy of every recent hop, and the
+        // next hop's samples (moved to the front by the stage) with the
+        // given total energy. The spectra are zero, so the mix adds nothing.
+        e.levelMatch.inputEnergyRing.fill (c.energyIn);
+        auto& acc = e.channels[0].outputAccumulator;
+        std::fill (acc.begin(), acc.end(), 0.0f);
+        const float sample = std::sqrt (c.energyOut / (float) e.hopSize);
+        std::fill (acc.begin() + e.hopSize, acc.begin() + 2 * e.hopSize, sample);
+
+        e.outputStage (1);
+
+        EXPECT_NEAR (e.levelMatch.wetGain, c.wetGain, 1e-5f);
+        EXPECT_NEAR (e.levelMatch.inputEnergySmooth, c.smoothing * c.energyIn, 1e-5f * c.energyIn);
+        EXPECT_NEAR (e.levelMatch.outputEnergySmooth, c.smoothing * c.energyOut, 1e-4f * c.energyOut);
+        EXPECT_NEAR (e.levelMatch.outputGain, c.outputGain, 1e-4f);
     }
 }

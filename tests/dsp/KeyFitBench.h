@@ -24,29 +24,22 @@ struct KeyFitBench
         engine.target.key = key;
         engine.target.tone = tone;
         engine.prepare (rate, 2, &tracker);
-        std::fill (engine.inRange.begin(), engine.inRange.end(), 1.0f);
+        std::fill (engine.range.inRange.begin(), engine.range.inRange.end(), 1.0f);
         setFrame (0.0f, 0.0f);
         setMask (0xAB5);
         for (int c = 0; c < 2; ++c)
             clear (c);
     }
 
-    // The frame's quantities as the frame start computes them, for the
-    // engine's tone and the given harmony levels.
+    // The frame's quantities as the frame start computes them for the
+    // engine's tone, with the given harmony levels in place of its own.
     void setFrame (float thirdLevel, float fifthLevel)
     {
+        engine.computeFrameContext (2);
         auto& f = engine.frame;
-        f.dt = (float) engine.hopSize / (float) engine.sampleRate;
-        f.binHz = engine.sampleRate / (double) engine.fftSize;
-        const int tone = engine.current.tone;
-        f.tone = tone;
-        f.glideCoefficient = tone == haze ? 1.0f - std::exp (-f.dt / 0.12f)
-                             : tone == prism ? 1.0f - std::exp (-f.dt / 0.025f) : 1.0f;
-        f.pitchSmoothing = 1.0f - std::exp (-4.0f * f.dt);
         f.thirdLevel = thirdLevel;
         f.fifthLevel = fifthLevel;
         f.harmonyOn = std::max (thirdLevel, fifthLevel) > 0.0f;
-        f.keyOn = engine.keyFade > 0.0f;
     }
 
     // The key in force, with the fit mapping of an empty chroma (every run of

@@ -156,7 +156,7 @@ TEST (KeyFitHarmonics, StrongPeaksGetTheSecondAndFourthScaleStepAsThirdAndFifth)
         auto& ch = e.channels[0];
         b.setMask (cs.mask);
         b.setFrame (0.24f, 0.3f);
-        std::fill (e.inRange.begin(), e.inRange.end(), 0.8f);
+        std::fill (e.range.inRange.begin(), e.range.inRange.end(), 0.8f);
         b.addPartial (0, cs.hz, 1.0f);
         b.fit (0);
 
@@ -165,9 +165,13 @@ TEST (KeyFitHarmonics, StrongPeaksGetTheSecondAndFourthScaleStepAsThirdAndFifth)
         EXPECT_FLOAT_EQ (e.thirdLevel[(size_t) S], cs.third > 0 ? 0.24f * 0.8f : 0.0f) << cs.name;
         EXPECT_FLOAT_EQ (e.fifthLevel[(size_t) S], cs.fifth > 0 ? 0.3f * 0.8f : 0.0f) << cs.name;
         if (cs.third > 0)
+        {
             EXPECT_EQ (e.thirdInterval[(size_t) S], cs.third) << cs.name;
+        }
         if (cs.fifth > 0)
+        {
             EXPECT_EQ (e.fifthInterval[(size_t) S], cs.fifth) << cs.name;
+        }
 
         // Every bin of the region carries the voices at the owner's ratio.
         const float r = ch.shiftRatio[(size_t) S] + 1.0f;

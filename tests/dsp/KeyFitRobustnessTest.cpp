@@ -94,7 +94,7 @@ TEST (KeyFitRobustness, ShiftsStayFiniteAndIndicesInsideTheSpectrum)
                         f = { r.uniform() < 0.1f ? oddValue (r) : 700.0f * r.uniform(), 1200.0f * r.uniform() - 600.0f,
                               500.0f * r.uniform() - 250.0f, r.uniform(), r.below (13) - 6, 32.0f * r.uniform() - 16.0f };
                     for (int k = 0; k < e.numBins; ++k)
-                        e.inRange[(size_t) k] = r.uniform();
+                        e.range.inRange[(size_t) k] = r.uniform();
                     b.setFrame (0.24f * r.uniform(), 0.3f * r.uniform());
 
                     for (int c = 0; c < 2; ++c)

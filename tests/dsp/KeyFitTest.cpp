@@ -181,13 +181,22 @@ TEST (KeyFitPeaks, PitchIsSmoothedWithinHalfASemitoneAndTheNoteHasHysteresis)
     const int k = b.peakBin (440.0);
     const float smoothing = e.frame.pitchSmoothing;
 
-    // The peak stays on its bin while its measured pitch moves.
-    const float pitches[] = { 69.0f, 69.3f, 69.45f, 69.9f, 69.5f, 69.45f };
+    // The peak stays on its bin while its measured pitch moves: runs of
+    // frames at one measured pitch each.
+    const struct { float pitch; int frames; } runs[] = {
+        { 69.0f, 1 }, { 69.3f, 1 }, { 69.45f, 1 }, { 69.9f, 1 }, { 69.5f, 1 }, { 69.45f, 1 },
+        // Down to 69.45 smoothed, inside the window around 70 (0.55 from it)
+        // while its nearest note is 69; then out of the window below 69.35.
+        { 69.42f, 60 }, { 69.3f, 60 },
+    };
     float expectedPs = noNote;
     float expectedNote = noNote;
+    bool heldAgainstRounding = false;
 
-    for (float p : pitches)
+    for (const auto& r : runs)
+    for (int frameIndex = 0; frameIndex < r.frames; ++frameIndex)
     {
+        const float p = r.pitch;
         b.clear (0);
         b.addPartial (0, 440.0, 1.0f);
         for (int j = k - 1; j <= k + 1; ++j)
@@ -200,14 +209,21 @@ TEST (KeyFitPeaks, PitchIsSmoothedWithinHalfASemitoneAndTheNoteHasHysteresis)
         expectedNote = hasNote (expectedNote) && std::abs (expectedPs - expectedNote) < 0.65f
                            ? expectedNote : std::round (expectedPs);
 
-        EXPECT_NEAR (e.smoothedPitch[(size_t) k], expectedPs, 1e-4f) << "pitch " << p;
-        EXPECT_EQ (e.nominalNote[(size_t) k], expectedNote) << "pitch " << p;
+        ASSERT_NEAR (e.smoothedPitch[(size_t) k], expectedPs, 1e-4f) << "pitch " << p << " frame " << frameIndex;
+        ASSERT_EQ (e.nominalNote[(size_t) k], expectedNote) << "pitch " << p << " frame " << frameIndex;
+        heldAgainstRounding = heldAgainstRounding || (expectedNote == 70.0f && expectedPs < 69.5f);
+
+        // 69.9 was a jump (taken at once, a new note); 69.5 and 69.45 drift
+        // back without leaving the new note's window.
+        if (&r == &runs[5])
+        {
+            EXPECT_EQ (e.nominalNote[(size_t) k], 70.0f);
+            EXPECT_GT (e.smoothedPitch[(size_t) k], 69.8f);
+        }
     }
 
-    // 69.9 was a jump (taken at once, a new note); 69.5 and 69.45 drift back
-    // without leaving the new note's window.
-    EXPECT_EQ (e.nominalNote[(size_t) k], 70.0f);
-    EXPECT_GT (e.smoothedPitch[(size_t) k], 69.8f);
+    EXPECT_TRUE (heldAgainstRounding) << "the note stayed 70 where rounding gives 69";
+    EXPECT_EQ (e.nominalNote[(size_t) k], 69.0f) << "and moved once the pitch left the window";
 }
 
 TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
@@ -252,7 +268,7 @@ TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
             addHump (b, 0, k, 1.0f);
         }
         if (cs.outOfRange)
-            std::fill (e.inRange.begin(), e.inRange.end(), 0.3f);
+            std::fill (e.range.inRange.begin(), e.range.inRange.end(), 0.3f);
         ch.glide[(size_t) k] = 50.0f;
 
         b.fit (0);

@@ -89,7 +89,9 @@ TEST (KeyFitTracker, OnlyTheFullBandUpdatesTheTrackerOncePerFrame)
         EXPECT_EQ (b.tracker.moveMode, cs.move);
         EXPECT_EQ (b.tracker.mappedFor, cs.move ? cs.sourceKey : KeyTracker::mappedFit);
         if (cs.move)
+        {
             EXPECT_EQ (b.tracker.key, cs.sourceKey) << "the forced key";
+        }
 
         // The tracker counts time in frames of 512 samples.
         b.tracker.accumulate (69.0f, 1.0f);

@@ -26,8 +26,8 @@ namespace
             : p (order, 48000.0, 1)
         {
             setFrame (e, heat, 0.5f, tone, 1, keyOn);
-            std::fill (e.seedFieldBins[0].begin(), e.seedFieldBins[0].end(), 0.85f);
-            std::fill (e.rippleSum.begin(), e.rippleSum.end(), 2.0f);
+            std::fill (e.modulation.seedFieldBins[0].begin(), e.modulation.seedFieldBins[0].end(), 0.85f);
+            std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 2.0f);
             std::fill (ch.meanMagnitude.begin(), ch.meanMagnitude.end(), 1.0f);
             std::fill (e.keyReference.begin(), e.keyReference.end(), 1.0f);
             for (int k = 0; k < e.numBins; ++k)
@@ -49,12 +49,12 @@ namespace
         float weight (int bin) const
         {
             const float H = e.frame.H;
-            const float fade = e.lowFade[(size_t) bin];
+            const float fade = e.tables.lowFade[(size_t) bin];
             switch (e.frame.tone)
             {
                 case prism: return (0.5f * H + 0.5f) * fade;
                 case pool:  return H * (0.75f * e.frame.D + 0.25f) * fade;
-                default:    return H * (0.7f * e.logPosition[(size_t) bin] + 0.3f) * fade;
+                default:    return H * (0.7f * e.tables.logPosition[(size_t) bin] + 0.3f) * fade;
             }
         }
 
@@ -109,7 +109,9 @@ TEST (ShimmerUnit, SustainedPartialSeedsItsOctaveAndTwelfthAndClimbs)
         f.run();
         EXPECT_NEAR (f.magnitudeAt (800), t.feedback * t.feedback * level * t.octave * rho * rho, 1e-6f);
         if (t.feedback > 0.0f)
+        {
             EXPECT_EQ (f.ch.shimmerFrequency[800], 800.0f);
+        }
 
         // Nothing lands outside the bins below binLimit.
         for (int i = 0; i < 4; ++i)
@@ -182,6 +184,8 @@ TEST (ShimmerUnit, SeedsLandOnlyInsideTheBuffer)
         { 11, 400, false, 0.0f, { 800 } },            // the twelfth (1200) lies beyond binLimit
         { 11, 511, false, 0.0f, { 1022 } },           // the last bin that seeds
         { 11, 512, false, 0.0f, {} },                 // above the seeding range
+        { 11, 600, true, -250.0f, {} },               // above it, though fitted down to 350 (octave 700)
+        { 11, 511, true, -250.0f, { 522, 783 } },     // the last seeding bin, fitted down to 261
         { 13, 56, false, 0.0f, { 112, 168 } },        // 48 kHz low band: binLimit 171
         { 13, 57, false, 0.0f, { 114 } },             // the twelfth at 171 is out
         { 13, 100, false, 0.0f, {} },                 // the octave at 200 is out
@@ -281,4 +285,40 @@ TEST (ShimmerUnit, AddBackTurnsWithTheBinsDetuneAndKeepsTheBuffer)
     buffer.decay (0.01f, 0.005f);   // held to 10 ms
     EXPECT_FLOAT_EQ (magnitude[40], std::exp (-1.0f));
     EXPECT_FLOAT_EQ (magnitude[10], 2.0f * std::exp (-1.0f));
+}
+
+TEST (ShimmerUnit, SeedWeightsFollowTheFieldsBelowTheirClamps)
+{
+    // Heat 0.7 (L = 0.2592593), density 0.5, a partial of magnitude 1 at bin
+    // 150 (3515.6 Hz, lambda = 0.7384557, low fade 1), with fields inside
+    // their clamps. Octave at 300 and twelfth at 450 get weight times gain:
+    //   haze:  ((0.6 - 0.45) / 0.4)^2 H (0.7 lambda + 0.3)        = 0.08041546
+    //   prism: (0.6 (2 (0.3 - 0.1))^2 + 0.4) (0.5 H + 0.5)         = 0.4216
+    //   pool, ripple crest 1.55: (0.3 / 0.6) H (0.75 D + 0.25)     = 0.21875
+    //   pool, texture slope 0.8 (v = 0.6): v^2 H (0.75 D + 0.25)   = 0.1575
+    const struct { const char* name; int tone; float seed, ripple, slope; float octave, twelfth; } cases[] {
+        { "haze", haze, 0.6f, 0.0f, 0.0f, 0.03335752f, 0.01697660f },
+        { "prism", prism, 0.3f, 0.0f, 0.0f, 0.08132196f, 0.04044237f },
+        { "pool crest", pool, 0.0f, 1.55f, 0.0f, 0.1203125f, 0.065625f },
+        { "pool slope", pool, 0.0f, 0.0f, 0.8f, 0.086625f, 0.04725f },
+    };
+    constexpr int bin = 150;
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (t.name);
+        ShimmerFixture f (11, t.tone, 0.7f);
+        f.partial (bin, 1.0f);
+        std::fill (f.e.modulation.rippleSum.begin(), f.e.modulation.rippleSum.end(), 0.0f);
+        f.e.modulation.seedFieldBins[0][bin] = t.seed;
+        f.e.modulation.rippleSum[bin] = t.ripple;
+        // The slope is s |texture[i+1] - texture[i-1]| / (lambda[i+1] - lambda[i-1]),
+        // s = 1 / (14 x 2.65^1.5) = 0.01655782.
+        const float span = f.e.tables.logPosition[bin + 1] - f.e.tables.logPosition[bin - 1];
+        f.ch.texture[bin + 1] = t.slope / 0.01655782f * span;
+
+        f.run();
+        EXPECT_NEAR (f.magnitudeAt (2 * bin), t.octave, 2e-5f * t.octave);
+        EXPECT_NEAR (f.magnitudeAt (3 * bin), t.twelfth, 2e-5f * t.twelfth);
+    }
 }

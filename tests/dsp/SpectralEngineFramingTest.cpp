@@ -89,7 +89,7 @@ namespace
         for (size_t f = 1; f <= shares.size(); ++f)
             if (t >= f * hop && t - f * hop < n)
             {
-                const float w = e.window[t - f * hop];
+                const float w = e.tables.window[t - f * hop];
                 g += shares[f - 1] * w * w;
             }
         return g * 0.6666667f;
@@ -124,7 +124,9 @@ TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
 
         EXPECT_NEAR (out[0][at0 + n], 1.0f, 1e-5f);
         if (c.channels == 2)
+        {
             EXPECT_NEAR (out[1][at1 + n], -0.5f, 1e-5f);
+        }
 
         // Everything else is the input delayed by one frame: zeros in the
         // full band, the rest of the pulse in the low band.
@@ -135,9 +137,11 @@ TEST (SpectralFraming, ImpulseComesOutOneFrameLaterWithUnityGain)
                 error = std::max (error, std::abs (out[ch][t] - (t >= n ? in[ch][t - n] : 0.0f)));
             EXPECT_LT (error, 1e-6f) << "channel " << ch;
         }
-        EXPECT_EQ (p.engine.outputGain, 1.0f);
+        EXPECT_EQ (p.engine.levelMatch.outputGain, 1.0f);
         if (p.engine.isLowBand)
+        {
             EXPECT_EQ (p.tracker.lowKeyFade, 1.0f);
+        }
     }
 }
 
@@ -313,14 +317,14 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
     {
         SCOPED_TRACE (::testing::Message() << "order " << c.order << " channels " << c.channels << " sample " << c.sample);
         PreparedEngine p (c.order, 48000.0, c.channels, true);
-        std::fill (p.engine.fftBuffer.begin(), p.engine.fftBuffer.end(), marker);
+        std::fill (p.engine.scratch.fftBuffer.begin(), p.engine.scratch.fftBuffer.end(), marker);
         p.engine.spectrum[0][3] = { 1.0f, 1.0f };
 
         run (p.engine, Channels ((size_t) c.channels, std::vector<float> ((size_t) p.engine.hopSize, c.sample)));
 
         // The synthesis writes the bins (the first fftSize + 2 floats) in any
         // case; only the forward transform clears the rest of the buffer.
-        const auto& buffer = p.engine.fftBuffer;
+        const auto& buffer = p.engine.scratch.fftBuffer;
         const bool untouched = std::all_of (buffer.begin() + p.engine.fftSize + 2, buffer.end(),
                                             [marker] (float x) { return x == marker; });
         EXPECT_EQ (untouched, ! c.transformRuns);
@@ -329,9 +333,9 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
 
     // The packed two-channel transform of the low band always runs.
     PreparedEngine p (13, 48000.0, 2, true);
-    std::fill (p.engine.pairSpectrum.begin(), p.engine.pairSpectrum.end(), SpectralEngine::Complex { marker, marker });
+    std::fill (p.engine.scratch.pairSpectrum.begin(), p.engine.scratch.pairSpectrum.end(), SpectralEngine::Complex { marker, marker });
     run (p.engine, Channels (2, std::vector<float> ((size_t) p.engine.hopSize, 0.0f)));
-    EXPECT_EQ (p.engine.pairSpectrum[100], SpectralEngine::Complex {});
+    EXPECT_EQ (p.engine.scratch.pairSpectrum[100], SpectralEngine::Complex {});
 }
 
 //==============================================================================
@@ -344,13 +348,13 @@ TEST (LowBandGate, IdlesWhileKeyIsOffButKeepsItsInputFrameCurrent)
     for (int i = 0; i < 7; ++i)
     {
         p.tracker.lowKeyFade = 0.7f;
-        e.outputGain = 0.5f;
+        e.levelMatch.outputGain = 0.5f;
         const auto out = feed.hop();
         EXPECT_EQ (maxAbs (out[0], 0, out[0].size()), 0.0f);
         EXPECT_EQ (maxAbs (out[1], 0, out[1].size()), 0.0f);
         EXPECT_FALSE (e.active);
         EXPECT_EQ (p.tracker.lowKeyFade, 0.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_EQ (e.keyFade, 0.0f);
     }
 
@@ -441,16 +445,16 @@ namespace
             for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
                 std::fill (v->begin(), v->end(), 60.0f);
         }
-        e.inputEnergyIndex = 3;
+        e.levelMatch.inputEnergyIndex = 3;
         e.target.heat = 0.8f;
         if (! clearedToo)
             return;
         std::fill (e.previousMagnitudeSum.begin(), e.previousMagnitudeSum.end(), 2.0f);
         e.onsetHold = 0.5f;
-        e.wetGain = 2.0f;
-        e.outputGain = 0.5f;
-        e.inputEnergySmooth = e.outputEnergySmooth = 1.0f;
-        e.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
+        e.levelMatch.wetGain = 2.0f;
+        e.levelMatch.outputGain = 0.5f;
+        e.levelMatch.inputEnergySmooth = e.levelMatch.outputEnergySmooth = 1.0f;
+        e.levelMatch.inputEnergyRing = { 1.0f, 1.0f, 1.0f, 1.0f };
         e.current.heat = 0.1f;
         e.keyFade = 0.4f;
     }
@@ -482,12 +486,12 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         EXPECT_EQ (e.current.heat, 0.8f);
         EXPECT_EQ (e.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
         EXPECT_EQ (e.onsetHold, 0.0f);
-        EXPECT_EQ (e.wetGain, 1.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
-        EXPECT_EQ (e.inputEnergySmooth, 0.0f);
-        EXPECT_EQ (e.outputEnergySmooth, 0.0f);
-        EXPECT_EQ (e.inputEnergyRing, (std::array<float, 4> {}));
-        EXPECT_EQ (e.inputEnergyIndex, 3);
+        EXPECT_EQ (e.levelMatch.wetGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
+        EXPECT_EQ (e.levelMatch.inputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.levelMatch.outputEnergySmooth, 0.0f);
+        EXPECT_EQ (e.levelMatch.inputEnergyRing, (std::array<float, 4> {}));
+        EXPECT_EQ (e.levelMatch.inputEnergyIndex, 3);
 
         const std::vector<float> zeros ((size_t) e.numBins, 0.0f), none ((size_t) e.numBins, -1000.0f),
             threes ((size_t) e.numBins, 3.0f);
@@ -533,7 +537,7 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
     EXPECT_EQ (e.keyFade, 0.68359375f);   // from 0, one smoothing step
     EXPECT_EQ (used.tracker.lowKeyFade, 0.0f);
     EXPECT_EQ (e.current.heat, 0.8f);     // taken over, not glided
-    EXPECT_EQ (e.inputEnergyIndex, 0);    // kept at 3, then this frame's slot
+    EXPECT_EQ (e.levelMatch.inputEnergyIndex, 0);    // kept at 3, then this frame's slot
 
     const auto& r = clean.engine;
     for (size_t c = 0; c < 2; ++c)
@@ -567,7 +571,7 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         const auto frame = feed.lastFrame (c);
         for (int k : { 1, 17, 60, 120, 170 })
         {
-            const auto expected = windowedDft (frame, e.window, k);
+            const auto expected = windowedDft (frame, e.tables.window, k);
             ASSERT_GT (std::abs (expected), 1.0);
             EXPECT_LT (std::abs (std::complex<double> (e.spectrum[c][(size_t) k]) - expected), 1e-3) << k;
         }
@@ -575,11 +579,11 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
     EXPECT_EQ (e.previousMagnitudeSum, r.previousMagnitudeSum);
     EXPECT_EQ (e.onset, r.onset);
     EXPECT_EQ (e.onsetHold, r.onsetHold);
-    EXPECT_EQ (e.wetGain, r.wetGain);
-    EXPECT_EQ (e.outputGain, r.outputGain);
-    EXPECT_EQ (e.inputEnergySmooth, r.inputEnergySmooth);
-    EXPECT_EQ (e.outputEnergySmooth, r.outputEnergySmooth);
-    EXPECT_EQ (e.inputEnergyRing, r.inputEnergyRing);
+    EXPECT_EQ (e.levelMatch.wetGain, r.levelMatch.wetGain);
+    EXPECT_EQ (e.levelMatch.outputGain, r.levelMatch.outputGain);
+    EXPECT_EQ (e.levelMatch.inputEnergySmooth, r.levelMatch.inputEnergySmooth);
+    EXPECT_EQ (e.levelMatch.outputEnergySmooth, r.levelMatch.outputEnergySmooth);
+    EXPECT_EQ (e.levelMatch.inputEnergyRing, r.levelMatch.inputEnergyRing);
     EXPECT_EQ (e.keyFade, r.keyFade);
     EXPECT_EQ (e.current.heat, r.current.heat);
 

@@ -77,8 +77,8 @@ namespace
     {
         for (size_t i = 0; i < 64; ++i)
             EXPECT_EQ (a.bandLevels[i].load(), b.bandLevels[i].load());
-        EXPECT_EQ (a.lowPane, b.lowPane);
-        EXPECT_EQ (a.highPane, b.highPane);
+        EXPECT_EQ (a.range.lowPane, b.range.lowPane);
+        EXPECT_EQ (a.range.highPane, b.range.highPane);
         EXPECT_EQ (a.textureCents, b.textureCents);
         EXPECT_EQ (a.chorusShift, b.chorusShift);
         EXPECT_EQ (a.thirdShift, b.thirdShift);
@@ -90,7 +90,7 @@ namespace
         EXPECT_EQ (a.fifthLevel, b.fifthLevel);
         EXPECT_EQ (a.thirdInterval, b.thirdInterval);
         EXPECT_EQ (a.fifthInterval, b.fifthInterval);
-        EXPECT_EQ (a.inRange, b.inRange);
+        EXPECT_EQ (a.range.inRange, b.range.inRange);
         EXPECT_EQ (a.snapCents, b.snapCents);
         EXPECT_EQ (a.keyDetune, b.keyDetune);
         EXPECT_EQ (a.nominalNote, b.nominalNote);
@@ -98,10 +98,10 @@ namespace
         EXPECT_EQ (a.prominentFlag, b.prominentFlag);
         EXPECT_EQ (a.keyFrequency, b.keyFrequency);
         EXPECT_EQ (a.keyMagnitude, b.keyMagnitude);
-        EXPECT_EQ (a.crossover, b.crossover);
+        EXPECT_EQ (a.tables.crossover, b.tables.crossover);
         EXPECT_EQ (a.upperWeight, b.upperWeight);
         EXPECT_EQ (a.keyReference, b.keyReference);
-        EXPECT_EQ (a.cumulativeScratch, b.cumulativeScratch);
+        EXPECT_EQ (a.scratch.cumulativeScratch, b.scratch.cumulativeScratch);
         EXPECT_EQ (a.ownerWeight, b.ownerWeight);
         EXPECT_EQ (a.ownerProminent, b.ownerProminent);
         EXPECT_EQ (a.owner, b.owner);
@@ -112,54 +112,54 @@ namespace
         EXPECT_EQ (a.active, b.active);
         EXPECT_EQ (a.activeFrames, b.activeFrames);
         EXPECT_EQ (a.keyFade, b.keyFade);
-        EXPECT_EQ (a.logLow, b.logLow);
-        EXPECT_EQ (a.logHigh, b.logHigh);
-        EXPECT_EQ (a.curveLogLow, b.curveLogLow);
-        EXPECT_EQ (a.curveLogHigh, b.curveLogHigh);
-        EXPECT_EQ (a.chorusTime, b.chorusTime);
+        EXPECT_EQ (a.range.logLow, b.range.logLow);
+        EXPECT_EQ (a.range.logHigh, b.range.logHigh);
+        EXPECT_EQ (a.range.curveLogLow, b.range.curveLogLow);
+        EXPECT_EQ (a.range.curveLogHigh, b.range.curveLogHigh);
+        EXPECT_EQ (a.modulation.chorusTime, b.modulation.chorusTime);
         EXPECT_EQ (a.sampleRate, b.sampleRate);
         EXPECT_EQ (a.numChannels, b.numChannels);
         EXPECT_EQ (a.hopCounter, b.hopCounter);
         EXPECT_EQ (a.current.heat, b.current.heat);
         EXPECT_EQ (a.current.key, b.current.key);
         EXPECT_EQ (a.current.mask, b.current.mask);
-        EXPECT_EQ (a.wetGain, b.wetGain);
-        EXPECT_EQ (a.outputGain, b.outputGain);
-        EXPECT_EQ (a.inputEnergySmooth, b.inputEnergySmooth);
-        EXPECT_EQ (a.outputEnergySmooth, b.outputEnergySmooth);
-        EXPECT_EQ (a.inputEnergyRing, b.inputEnergyRing);
-        EXPECT_EQ (a.inputEnergyIndex, b.inputEnergyIndex);
-        EXPECT_EQ (a.window, b.window);
-        EXPECT_EQ (a.logPosition, b.logPosition);
-        EXPECT_EQ (a.lowFade, b.lowFade);
+        EXPECT_EQ (a.levelMatch.wetGain, b.levelMatch.wetGain);
+        EXPECT_EQ (a.levelMatch.outputGain, b.levelMatch.outputGain);
+        EXPECT_EQ (a.levelMatch.inputEnergySmooth, b.levelMatch.inputEnergySmooth);
+        EXPECT_EQ (a.levelMatch.outputEnergySmooth, b.levelMatch.outputEnergySmooth);
+        EXPECT_EQ (a.levelMatch.inputEnergyRing, b.levelMatch.inputEnergyRing);
+        EXPECT_EQ (a.levelMatch.inputEnergyIndex, b.levelMatch.inputEnergyIndex);
+        EXPECT_EQ (a.tables.window, b.tables.window);
+        EXPECT_EQ (a.tables.logPosition, b.tables.logPosition);
+        EXPECT_EQ (a.tables.lowFade, b.tables.lowFade);
         EXPECT_EQ (a.previousMagnitudeSum, b.previousMagnitudeSum);
         for (size_t i = 0; i < 4; ++i)
-            expectSameTable (a.fieldTables[i], b.fieldTables[i]);
-        EXPECT_EQ (a.logPositionPow, b.logPositionPow);
+            expectSameTable (a.tables.fieldTables[i], b.tables.fieldTables[i]);
+        EXPECT_EQ (a.tables.logPositionPow, b.tables.logPositionPow);
         EXPECT_EQ (a.onsetHold, b.onsetHold);
         for (size_t c = 0; c < 2; ++c)
             expectSameChannel (a.channels[c], b.channels[c]);
-        expectSameField (a.sharedField, b.sharedField);
-        expectSameField (a.spreadField, b.spreadField);
-        EXPECT_EQ (a.spreadFieldBins, b.spreadFieldBins);
-        EXPECT_EQ (a.rippleSum, b.rippleSum);
-        EXPECT_EQ (a.ripplePhase, b.ripplePhase);
-        EXPECT_EQ (a.rippleSpeed, b.rippleSpeed);
-        EXPECT_EQ (a.lfoPhase1, b.lfoPhase1);
-        EXPECT_EQ (a.lfoPhase2, b.lfoPhase2);
-        EXPECT_EQ (a.transientEnvelope, b.transientEnvelope);
-        EXPECT_EQ (a.transientTime, b.transientTime);
+        expectSameField (a.modulation.sharedField, b.modulation.sharedField);
+        expectSameField (a.modulation.spreadField, b.modulation.spreadField);
+        EXPECT_EQ (a.modulation.spreadFieldBins, b.modulation.spreadFieldBins);
+        EXPECT_EQ (a.modulation.rippleSum, b.modulation.rippleSum);
+        EXPECT_EQ (a.modulation.ripplePhase, b.modulation.ripplePhase);
+        EXPECT_EQ (a.modulation.rippleSpeed, b.modulation.rippleSpeed);
+        EXPECT_EQ (a.modulation.lfoPhase1, b.modulation.lfoPhase1);
+        EXPECT_EQ (a.modulation.lfoPhase2, b.modulation.lfoPhase2);
+        EXPECT_EQ (a.modulation.transientEnvelope, b.modulation.transientEnvelope);
+        EXPECT_EQ (a.modulation.transientTime, b.modulation.transientTime);
         EXPECT_EQ (a.onset, b.onset);
         EXPECT_EQ (a.spectrum, b.spectrum);
         EXPECT_EQ (a.outSpectrum, b.outSpectrum);
-        EXPECT_EQ (a.channelFieldBins, b.channelFieldBins);
-        EXPECT_EQ (a.seedFieldBins, b.seedFieldBins);
-        EXPECT_EQ (a.sharedFieldBins, b.sharedFieldBins);
+        EXPECT_EQ (a.modulation.channelFieldBins, b.modulation.channelFieldBins);
+        EXPECT_EQ (a.modulation.seedFieldBins, b.modulation.seedFieldBins);
+        EXPECT_EQ (a.modulation.sharedFieldBins, b.modulation.sharedFieldBins);
         EXPECT_EQ (a.shiftBins, b.shiftBins);
         EXPECT_EQ (a.channel0Texture, b.channel0Texture);
-        EXPECT_EQ (a.bandLow, b.bandLow);
-        EXPECT_EQ (a.bandHigh, b.bandHigh);
-        EXPECT_EQ (a.bandTilt, b.bandTilt);
+        EXPECT_EQ (a.tables.bandLow, b.tables.bandLow);
+        EXPECT_EQ (a.tables.bandHigh, b.tables.bandHigh);
+        EXPECT_EQ (a.tables.bandTilt, b.tables.bandTilt);
     }
 
     // Where every buffer of the engine lives; unchanged when a re-prepare
@@ -181,23 +181,23 @@ namespace
             }
         };
 
-        for (const auto* v : { &e.lowPane, &e.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
+        for (const auto* v : { &e.range.lowPane, &e.range.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
                                &e.thirdShift, &e.fifthShift, &e.glideCents, &e.glideVelocity, &e.targetNote,
-                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.inRange,
+                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.range.inRange,
                                &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
-                               &e.keyFrequency, &e.keyMagnitude, &e.crossover, &e.upperWeight, &e.keyReference,
-                               &e.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
-                               &e.ownerProminent[1], &e.window, &e.logPosition, &e.lowFade, &e.previousMagnitudeSum,
-                               &e.logPositionPow, &e.spreadFieldBins, &e.rippleSum, &e.fftBuffer,
-                               &e.channelFieldBins[0], &e.channelFieldBins[1], &e.seedFieldBins[0],
-                               &e.seedFieldBins[1], &e.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
+                               &e.keyFrequency, &e.keyMagnitude, &e.tables.crossover, &e.upperWeight, &e.keyReference,
+                               &e.scratch.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
+                               &e.ownerProminent[1], &e.tables.window, &e.tables.logPosition, &e.tables.lowFade, &e.previousMagnitudeSum,
+                               &e.tables.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.scratch.fftBuffer,
+                               &e.modulation.channelFieldBins[0], &e.modulation.channelFieldBins[1], &e.modulation.seedFieldBins[0],
+                               &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
             add (*v);
         for (const auto* v : { &e.owner, &e.peaks, &e.snapSemitones })
             add (*v);
-        for (const auto* v : { &e.pairBuffer, &e.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
+        for (const auto* v : { &e.scratch.pairBuffer, &e.scratch.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
                                &e.outSpectrum[0], &e.outSpectrum[1] })
             add (*v);
-        for (const auto& t : e.fieldTables)
+        for (const auto& t : e.tables.fieldTables)
         {
             add (t.segment);
             add (t.segmentStart);
@@ -219,8 +219,8 @@ namespace
             addField (ch.channelField);
             addField (ch.seedField);
         }
-        addField (e.sharedField);
-        addField (e.spreadField);
+        addField (e.modulation.sharedField);
+        addField (e.modulation.spreadField);
         return out;
     }
 
@@ -248,27 +248,27 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.frameSmoothing, c.smoothing);
         EXPECT_EQ (e.binLimit, c.binLimit);
         EXPECT_EQ (e.magnitudeBins, c.magnitudeBins);
-        EXPECT_EQ (e.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
-        EXPECT_EQ (e.pairBuffer.size(), (size_t) c.pair);
-        EXPECT_EQ (e.pairSpectrum.size(), (size_t) c.pair);
-        EXPECT_TRUE (e.window.empty());
+        EXPECT_EQ (e.scratch.fftBuffer, std::vector<float> ((size_t) (2 * c.size), 0.0f));
+        EXPECT_EQ (e.scratch.pairBuffer.size(), (size_t) c.pair);
+        EXPECT_EQ (e.scratch.pairSpectrum.size(), (size_t) c.pair);
+        EXPECT_TRUE (e.tables.window.empty());
         EXPECT_TRUE (e.channels[0].inputFrame.empty());
         EXPECT_EQ (e.channels[1].noiseState, 1u);
-        EXPECT_EQ (e.sharedField.state, 1u);
-        EXPECT_EQ (e.sharedField.layers[0].points, 0);
+        EXPECT_EQ (e.modulation.sharedField.state, 1u);
+        EXPECT_EQ (e.modulation.sharedField.layers[0].points, 0);
         EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
         EXPECT_EQ (e.fieldCurve[95].load(), 0.0f);
-        EXPECT_EQ (e.logLow, 7.0f);
-        EXPECT_EQ (e.logHigh, 13.0f);
-        EXPECT_EQ (e.curveLogLow, -100.0f);
+        EXPECT_EQ (e.range.logLow, 7.0f);
+        EXPECT_EQ (e.range.logHigh, 13.0f);
+        EXPECT_EQ (e.range.curveLogLow, -100.0f);
         EXPECT_EQ (e.sampleRate, 48000.0);
         EXPECT_EQ (e.numChannels, 2);
-        EXPECT_EQ (e.transientTime, 1.0f);
-        EXPECT_EQ (e.outputGain, 1.0f);
+        EXPECT_EQ (e.modulation.transientTime, 1.0f);
+        EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_FALSE (e.active);
         EXPECT_EQ (e.target.mask, 0xAB5);
         EXPECT_EQ (e.current.hi, 8000.0f);
-        EXPECT_EQ (e.ripplePhase[3], 0.0f);
+        EXPECT_EQ (e.modulation.ripplePhase[3], 0.0f);
 
         // Not prepared: pushing samples leaves them alone.
         std::vector<float> x { 1.0f, 2.0f, 3.0f };
@@ -308,9 +308,9 @@ TEST (SpectralEngine, BinLimitsFollowTheRate)
         EXPECT_LE (low.magnitudeBins, 4097);
         for (size_t b = 0; b < 64; ++b)
         {
-            EXPECT_GE (low.bandLow[b], 1);
-            EXPECT_GT (low.bandHigh[b], low.bandLow[b]);
-            EXPECT_LE (low.bandHigh[b], 4096);
+            EXPECT_GE (low.tables.bandLow[b], 1);
+            EXPECT_GT (low.tables.bandHigh[b], low.tables.bandLow[b]);
+            EXPECT_LE (low.tables.bandHigh[b], 4096);
         }
     }
 }
@@ -343,15 +343,15 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                 EXPECT_EQ (e.owner, std::vector<int> (n, -1));
                 EXPECT_TRUE (e.peaks.empty());
                 EXPECT_GE (e.peaks.capacity(), n);
-                EXPECT_EQ (e.cumulativeScratch.size(), n + 1);
+                EXPECT_EQ (e.scratch.cumulativeScratch.size(), n + 1);
                 EXPECT_EQ (e.keyFade, 1.0f);
                 for (size_t b = 0; b < 64; ++b)
                 {
                     EXPECT_EQ (e.bandLevels[b].load(), -120.0f);
-                    EXPECT_GE (e.bandLow[b], 1);
-                    EXPECT_LE (e.bandLow[b], e.numBins - 2);
-                    EXPECT_GT (e.bandHigh[b], e.bandLow[b]);
-                    EXPECT_LE (e.bandHigh[b], e.numBins - 1);
+                    EXPECT_GE (e.tables.bandLow[b], 1);
+                    EXPECT_LE (e.tables.bandLow[b], e.numBins - 2);
+                    EXPECT_GT (e.tables.bandHigh[b], e.tables.bandLow[b]);
+                    EXPECT_LE (e.tables.bandHigh[b], e.numBins - 1);
                 }
 
                 // At mix 0 it runs as a pure delay of one frame on the held
@@ -364,10 +364,14 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                     const auto i = (size_t) (t - e.fftSize);
                     ASSERT_NEAR (out[0][(size_t) t], in[0][i], 1e-5f) << t;
                     if (count.held == 2)
+                    {
                         ASSERT_NEAR (out[1][(size_t) t], in[1][i], 1e-5f) << t;
+                    }
                 }
                 if (count.held == 1)
+                {
                     EXPECT_EQ (out[1], in[1]);
+                }
             }
 }
 
@@ -388,17 +392,19 @@ TEST (SpectralEngine, AnalysisBands)
     {
         PreparedEngine p (c.order, c.rate, 2);
         const auto b = (size_t) c.band;
-        EXPECT_EQ (p.engine.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
-        EXPECT_EQ (p.engine.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
+        EXPECT_EQ (p.engine.tables.bandLow[b], c.low) << c.order << " " << c.rate << " band " << c.band;
+        EXPECT_EQ (p.engine.tables.bandHigh[b], c.high) << c.order << " " << c.rate << " band " << c.band;
         if (! std::isnan (c.tilt))
-            EXPECT_NEAR (p.engine.bandTilt[b], c.tilt, 1e-4f) << c.band;
+        {
+            EXPECT_NEAR (p.engine.tables.bandTilt[b], c.tilt, 1e-4f) << c.band;
+        }
     }
 
     // Tilts rise by 3 dB per octave: 64 bands span log2(633.33) octaves.
     PreparedEngine p (11, 48000.0, 2);
     const float step = 3.0f * std::log2 (19000.0f / 30.0f) / 64.0f;
     for (size_t b = 1; b < 64; ++b)
-        EXPECT_NEAR (p.engine.bandTilt[b] - p.engine.bandTilt[b - 1], step, 1e-4f);
+        EXPECT_NEAR (p.engine.tables.bandTilt[b] - p.engine.tables.bandTilt[b - 1], step, 1e-4f);
 }
 
 TEST (SpectralEngine, PeriodicHannWindow)
@@ -406,7 +412,7 @@ TEST (SpectralEngine, PeriodicHannWindow)
     for (int order : { 11, 13 })
     {
         PreparedEngine p (order, 48000.0, 2);
-        const auto& w = p.engine.window;
+        const auto& w = p.engine.tables.window;
         const int n = p.engine.fftSize;
         ASSERT_EQ ((int) w.size(), n);
         EXPECT_EQ (w[0], 0.0f);
@@ -440,34 +446,44 @@ TEST (SpectralEngine, PerBinTables)
                 const auto uk = (size_t) k;
                 const float f = binHz (e, k);
                 if (f <= 599.0f)
-                    ASSERT_EQ (e.crossover[uk], 1.0f) << f;
+                {
+                    ASSERT_EQ (e.tables.crossover[uk], 1.0f) << f;
+                }
                 if (f >= 610.0f)
-                    ASSERT_EQ (e.crossover[uk], 0.0f) << f;
+                {
+                    ASSERT_EQ (e.tables.crossover[uk], 0.0f) << f;
+                }
                 if (f <= 90.0f)
-                    ASSERT_EQ (e.lowFade[uk], 0.0f) << f;
+                {
+                    ASSERT_EQ (e.tables.lowFade[uk], 0.0f) << f;
+                }
                 if (f >= 220.0f)
-                    ASSERT_EQ (e.lowFade[uk], 1.0f) << f;
+                {
+                    ASSERT_EQ (e.tables.lowFade[uk], 1.0f) << f;
+                }
                 if (f <= 30.0f)
-                    ASSERT_EQ (e.logPosition[uk], 0.0f) << f;
-                ASSERT_NEAR (e.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
-                ASSERT_NEAR (e.logPositionPow[uk], std::pow (e.logPosition[uk], 1.2f), 1e-6f);
+                {
+                    ASSERT_EQ (e.tables.logPosition[uk], 0.0f) << f;
+                }
+                ASSERT_NEAR (e.tables.logPosition[uk], std::log (std::max (30.0f, f) / 30.0f) / std::log (633.3333f), 1e-6f);
+                ASSERT_NEAR (e.tables.logPositionPow[uk], std::pow (e.tables.logPosition[uk], 1.2f), 1e-6f);
                 if (f > 599.0f && f < 610.0f)
                 {
-                    ASSERT_GT (e.crossover[uk], 0.0f) << f;
-                    ASSERT_LT (e.crossover[uk], 1.0f) << f;
+                    ASSERT_GT (e.tables.crossover[uk], 0.0f) << f;
+                    ASSERT_LT (e.tables.crossover[uk], 1.0f) << f;
                 }
                 if (k > 0)
                 {
-                    ASSERT_LE (e.crossover[uk], e.crossover[uk - 1]);
-                    ASSERT_GE (e.lowFade[uk], e.lowFade[uk - 1]);
-                    ASSERT_GE (e.logPosition[uk], e.logPosition[uk - 1]);
+                    ASSERT_LE (e.tables.crossover[uk], e.tables.crossover[uk - 1]);
+                    ASSERT_GE (e.tables.lowFade[uk], e.tables.lowFade[uk - 1]);
+                    ASSERT_GE (e.tables.logPosition[uk], e.tables.logPosition[uk - 1]);
                 }
             }
         }
 
     // 19 kHz sits at position 1 (full band at 38 kHz: bin 1024 is 19 kHz).
     PreparedEngine p (11, 38000.0, 2);
-    EXPECT_NEAR (p.engine.logPosition[1024], 1.0f, 1e-6f);
+    EXPECT_NEAR (p.engine.tables.logPosition[1024], 1.0f, 1e-6f);
 }
 
 TEST (SpectralEngine, SeedsOfFieldsAndNoise)
@@ -483,8 +499,8 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
     const auto& e = p.engine;
 
     const struct { const ModField& field; std::uint32_t seed; float baseRate; } fields[] {
-        { e.sharedField, 0xC2B2AE35u, 1.0f },
-        { e.spreadField, 668265263u, 1.0f },
+        { e.modulation.sharedField, 0xC2B2AE35u, 1.0f },
+        { e.modulation.spreadField, 668265263u, 1.0f },
         { e.channels[0].channelField, 0x9E3779B9u, 1.0f },
         { e.channels[1].channelField, 0x3C6EF372u, 1.0f },
         { e.channels[0].seedField, 0x91C35F41u, 2.5f },
@@ -499,8 +515,8 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
     EXPECT_EQ (e.channels[0].noiseState, 0x01234567u);
     EXPECT_EQ (e.channels[1].noiseState, 0x012345B4u);
 
-    EXPECT_EQ (e.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
-    EXPECT_EQ (e.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
+    EXPECT_EQ (e.modulation.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
+    EXPECT_EQ (e.modulation.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
 }
 
 TEST (SpectralEngine, PrepareTakesTheSnapshot)
@@ -525,10 +541,10 @@ TEST (SpectralEngine, PrepareTakesTheSnapshot)
             e.prepare (48000.0, 2, &tracker);
 
             EXPECT_EQ (e.keyFade, c.keyFade);
-            EXPECT_FLOAT_EQ (e.logLow, c.logLow);
-            EXPECT_FLOAT_EQ (e.logHigh, c.logHigh);
-            EXPECT_EQ (e.curveLogLow, -100.0f);
-            EXPECT_EQ (e.curveLogHigh, -100.0f);
+            EXPECT_FLOAT_EQ (e.range.logLow, c.logLow);
+            EXPECT_FLOAT_EQ (e.range.logHigh, c.logHigh);
+            EXPECT_EQ (e.range.curveLogLow, -100.0f);
+            EXPECT_EQ (e.range.curveLogHigh, -100.0f);
             EXPECT_EQ (e.current.heat, 0.9f);
             EXPECT_EQ (e.current.key, c.key);
             EXPECT_FALSE (e.active);
@@ -553,13 +569,13 @@ TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
             auto& e = used.engine;
             e.channels[1].envelope[3] = 5.0f;
             e.channels[0].channelField.advance (0.3f, 1.0f);
-            e.sharedField.advance (0.3f, 1.0f);
+            e.modulation.sharedField.advance (0.3f, 1.0f);
             e.peaks.push_back (12);
             e.bandLevels[5].store (-3.0f);
-            e.inputEnergyRing[2] = 1.0f;
-            e.ripplePhase[0] = 0.9f;
-            e.logLow = 3.0f;
-            e.wetGain = 2.0f;
+            e.levelMatch.inputEnergyRing[2] = 1.0f;
+            e.modulation.ripplePhase[0] = 0.9f;
+            e.range.logLow = 3.0f;
+            e.levelMatch.wetGain = 2.0f;
 
             const auto before = bufferAddresses (e);
             e.prepare (44100.0, channels, &used.tracker);
@@ -580,20 +596,20 @@ TEST (SpectralEngine, RangeCurvesUpdateOnlyWhenAnEdgeMoves)
     const auto expectCurvesFor = [&] (float logLow, float logHigh)
     {
         computeRangeCurves (48000.0, 2048, logLow, logHigh, inRange, lowPane, highPane);
-        EXPECT_EQ (e.inRange, inRange);
-        EXPECT_EQ (e.lowPane, lowPane);
-        EXPECT_EQ (e.highPane, highPane);
+        EXPECT_EQ (e.range.inRange, inRange);
+        EXPECT_EQ (e.range.lowPane, lowPane);
+        EXPECT_EQ (e.range.highPane, highPane);
     };
 
     // Prepare zeroes the curves; the first update always computes them.
-    EXPECT_EQ (e.inRange, std::vector<float> (n, 0.0f));
-    e.logLow = std::log2 (200.0f);
-    e.logHigh = std::log2 (2000.0f);
+    EXPECT_EQ (e.range.inRange, std::vector<float> (n, 0.0f));
+    e.range.logLow = std::log2 (200.0f);
+    e.range.logHigh = std::log2 (2000.0f);
     e.updateRangeCurves();
-    expectCurvesFor (e.logLow, e.logHigh);
-    EXPECT_EQ (e.curveLogLow, e.logLow);
+    expectCurvesFor (e.range.logLow, e.range.logHigh);
+    EXPECT_EQ (e.range.curveLogLow, e.range.logLow);
 
-    const float low0 = e.logLow, high0 = e.logHigh;
+    const float low0 = e.range.logLow, high0 = e.range.logHigh;
     const struct { float dLow, dHigh; bool recomputes; } cases[] {
         { 0.0009f, -0.0009f, false },
         { 0.0009f, 0.0f, false },
@@ -604,33 +620,33 @@ TEST (SpectralEngine, RangeCurvesUpdateOnlyWhenAnEdgeMoves)
     for (const auto& c : cases)
     {
         // Start from curves computed at the reference edges.
-        e.logLow = low0;
-        e.logHigh = high0;
-        e.curveLogLow = -100.0f;
+        e.range.logLow = low0;
+        e.range.logHigh = high0;
+        e.range.curveLogLow = -100.0f;
         e.updateRangeCurves();
 
-        e.logLow = low0 + c.dLow;
-        e.logHigh = high0 + c.dHigh;
+        e.range.logLow = low0 + c.dLow;
+        e.range.logHigh = high0 + c.dHigh;
         e.updateRangeCurves();
         if (c.recomputes)
         {
-            EXPECT_EQ (e.curveLogLow, e.logLow);
-            EXPECT_EQ (e.curveLogHigh, e.logHigh);
-            expectCurvesFor (e.logLow, e.logHigh);
+            EXPECT_EQ (e.range.curveLogLow, e.range.logLow);
+            EXPECT_EQ (e.range.curveLogHigh, e.range.logHigh);
+            expectCurvesFor (e.range.logLow, e.range.logHigh);
         }
         else
         {
-            EXPECT_EQ (e.curveLogLow, low0);
-            EXPECT_EQ (e.curveLogHigh, high0);
+            EXPECT_EQ (e.range.curveLogLow, low0);
+            EXPECT_EQ (e.range.curveLogHigh, high0);
             expectCurvesFor (low0, high0);
         }
     }
 
     // The low band covers all of its bins, not only those below its limit.
     PreparedEngine low (13, 48000.0, 2);
-    low.engine.logLow = std::log2 (200.0f);
-    low.engine.logHigh = std::log2 (2000.0f);
+    low.engine.range.logLow = std::log2 (200.0f);
+    low.engine.range.logHigh = std::log2 (2000.0f);
     low.engine.updateRangeCurves();
-    EXPECT_EQ (low.engine.highPane[4096], 1.0f);
-    EXPECT_EQ (low.engine.inRange[(size_t) std::lround (1000.0 * 8192 / 48000.0)], 1.0f);
+    EXPECT_EQ (low.engine.range.highPane[4096], 1.0f);
+    EXPECT_EQ (low.engine.range.inRange[(size_t) std::lround (1000.0 * 8192 / 48000.0)], 1.0f);
 }

@@ -22,9 +22,9 @@ namespace
     void analyseSine (SpectralEngine& e, int c, double bins, int start)
     {
         const int n = e.fftSize;
-        float* buffer = e.fftBuffer.data();
+        float* buffer = e.scratch.fftBuffer.data();
         for (int j = 0; j < n; ++j)
-            buffer[j] = e.window[(size_t) j] * (float) std::sin (twoPiD * bins * (start + j) / n + 0.3);
+            buffer[j] = e.tables.window[(size_t) j] * (float) std::sin (twoPiD * bins * (start + j) / n + 0.3);
         std::fill (buffer + n, buffer + 2 * n, 0.0f);
         e.fft.forwardReal (buffer);
         for (int k = 0; k < e.numBins; ++k)
@@ -60,8 +60,8 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
         Noise noise;
 
         setFrame (e, 0.0f, 0.7f, t.tone, t.channels);
-        e.transientEnvelope = 1.0f;   // a fresh pool transient: still no texture at heat 0
-        for (auto& v : e.sharedFieldBins)
+        e.modulation.transientEnvelope = 1.0f;   // a fresh pool transient: still no texture at heat 0
+        for (auto& v : e.modulation.sharedFieldBins)
             v = noise.next();
 
         for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
@@ -70,7 +70,7 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
             {
                 for (auto& x : e.spectrum[(size_t) c])
                     x = noise.nextComplex();
-                for (auto& v : e.channelFieldBins[(size_t) c])
+                for (auto& v : e.modulation.channelFieldBins[(size_t) c])
                     v = noise.next();
                 measureMagnitudes (e, c);
 
@@ -152,7 +152,7 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
     PreparedEngine p (11, 48000.0, 2);
     auto& e = p.engine;
     setFrame (e, 1.0f, 0.5f, prism, 2);
-    std::fill (e.channelFieldBins[1].begin(), e.channelFieldBins[1].end(), 0.8f);
+    std::fill (e.modulation.channelFieldBins[1].begin(), e.modulation.channelFieldBins[1].end(), 0.8f);
 
     e.computeTexture (0);
     const auto up = e.textureCents;
@@ -161,7 +161,7 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
 
     // Fields at 0 in channel 0: only the split, Sd (7.5 lambda + 2.5) cents.
     const int k = 400;   // 9.4 kHz
-    const float split = e.frame.Sd * (7.5f * e.logPosition[(size_t) k] + 2.5f);
+    const float split = e.frame.Sd * (7.5f * e.tables.logPosition[(size_t) k] + 2.5f);
     EXPECT_NEAR (up[(size_t) k], split, 1e-4f);
     EXPECT_LT (down[(size_t) k], -split * 0.5f);
     EXPECT_EQ (up[3], 0.0f);   // 70 Hz: below the low fade
@@ -191,7 +191,7 @@ TEST (TextureResynthesis, ChorusVoicesSitBelowAndAboveTheMovedPartial)
 
     for (const float time : { 0.0f, 1.3f, 17.0f, 420.5f })
     {
-        e.chorusTime = time;
+        e.modulation.chorusTime = time;
         e.computeChorusShifts (0);
 
         for (int k = 1; k < e.binLimit; ++k)
@@ -356,7 +356,9 @@ TEST (TextureResynthesis, PlacementStaysInsideTheSplatBounds)
                 // The max-hold takes the same share of the bin's magnitude.
                 ASSERT_NEAR (e.keyMagnitude[(size_t) k], 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
                 if (expected[(size_t) k] > 0.0f)
+                {
                     ASSERT_FLOAT_EQ (e.keyFrequency[(size_t) k], (float) t.bin + 0.1f + t.shift);
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace lumeth::dsp;
@@ -19,15 +20,15 @@ namespace
         for (auto& s : e.outSpectrum)
             for (auto& x : s)
                 x = noise.nextComplex();
-        for (auto& v : e.rippleSum)
+        for (auto& v : e.modulation.rippleSum)
             v = 2.0f + 2.0f * noise.next();
-        for (auto& v : e.spreadFieldBins)
+        for (auto& v : e.modulation.spreadFieldBins)
             v = 3.0f * noise.next();
         for (auto& ch : e.channels)
             for (auto& v : ch.trueFrequency)
                 v = 500.0f * (1.0f + noise.next());
-        e.lfoPhase1 = 0.3f;
-        e.lfoPhase2 = 0.7f;
+        e.modulation.lfoPhase1 = 0.3f;
+        e.modulation.lfoPhase2 = 0.7f;
     }
 }
 
@@ -87,7 +88,7 @@ TEST (ToneLaw, HazeFillComparesEachBinWithItsNeighbourhood)
         e.applyToneLaw (0);
 
         const float gap = (float) (2 * t.width) / (float) (2 * t.width + 1);
-        const float gain = (0.4f * e.frame.H + 0.3f * e.frame.L) * (0.6f * e.logPosition[(size_t) k] + 0.4f);
+        const float gain = (0.4f * e.frame.H + 0.3f * e.frame.L) * (0.6f * e.tables.logPosition[(size_t) k] + 0.4f);
         EXPECT_NEAR (std::abs (S[(size_t) k]), gap * gain, 1e-6f);
 
         // Bins at the mean or above it get nothing.
@@ -178,14 +179,26 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
             }
             const auto before = e.outSpectrum[0];
 
-            e.runShimmer (0);
-            e.limitEnvelope (0);
+            // The whole shaping in the engine's order: what the tone law and
+            // the shimmer add is limited; prism's tilt brightens after the
+            // limit, by exp(depth max(lambda - 0.5, 0)).
+            e.shapeSpectrum (0);
 
+            const float tiltDepth = t.tone == prism ? (0.3f * 1.0f + 0.2f * 1.0f) * 2.8f : 0.0f;
             for (int k = 1; k < e.binLimit; ++k)
             {
-                const float ceiling = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const float tilt = std::exp (tiltDepth * std::max (e.tables.logPosition[(size_t) k] - 0.5f, 0.0f));
+                const float limit = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const float ceiling = limit * tilt;
                 const Complex s = e.outSpectrum[0][(size_t) k];
-                ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-5f)) << "frame " << frameIndex << " bin " << k;
+                ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-4f)) << "frame " << frameIndex << " bin " << k;
+                // Prism's dispersion keeps magnitudes and its shimmer stays
+                // under 1.2 references, so a bin far over the limit lands on
+                // it and is then tilted.
+                if (t.tone == prism && std::abs (before[(size_t) k]) > 3.0f * limit)
+                {
+                    ASSERT_NEAR (std::abs (s), ceiling, ceiling * 1e-4f) << "frame " << frameIndex << " bin " << k;
+                }
                 ASSERT_GE (ch.envelope[(size_t) k], reference[(size_t) k]);
             }
 
@@ -215,8 +228,9 @@ TEST (ToneLaw, HarmonyJoinsAfterTheLimit)
     std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex {});
     e.channels[0].harmonySpectrum[400] = { 0.0f, 3.0f };
 
-    e.limitEnvelope (0);
-    e.addHarmony (0);
+    // Over silence the envelope's ceiling is 1e-7: the harmony passes whole
+    // only if the engine adds it after the limit.
+    e.shapeSpectrum (0);
     EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
 
     e.frame.harmonyOn = false;
@@ -276,4 +290,93 @@ TEST (ToneLaw, MonoHasNoSpreadAndKeepsTheFirstChannelsDispersion)
     const auto before = mono.engine.outSpectrum;
     mono.engine.spreadStereo();
     EXPECT_EQ (mono.engine.outSpectrum, before);
+}
+
+TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
+{
+    // theta = (clamp(g lowFade, -0.75, 0.75) + 1) pi / 4; left sqrt 2 cos theta,
+    // right sqrt 2 sin theta. Heat 0.7 (L = 0.2592593), lfoPhase2 = 0.7.
+    constexpr float H = 0.7f, L = 0.2592593f, lfo2 = 0.7f;
+    const struct { const char* name; int tone; int bin; float field; } cases[] {
+        { "haze, field up", haze, 300, 1.2f },
+        { "haze, field down", haze, 40, -0.8f },
+        { "prism", prism, 300, 0.0f },
+        { "prism", prism, 700, 0.0f },
+        { "pool, field up", pool, 500, 2.0f },
+        { "pool, field down", pool, 120, -1.5f },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << t.name << " bin " << t.bin);
+        PreparedEngine p (11, 48000.0, 2);
+        auto& e = p.engine;
+        setFrame (e, H, 0.5f, t.tone, 2);
+        e.modulation.lfoPhase2 = lfo2;
+        std::fill (e.modulation.spreadFieldBins.begin(), e.modulation.spreadFieldBins.end(), t.field);
+        for (auto& s : e.outSpectrum)
+            std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
+
+        e.spreadStereo();
+
+        const double lambda = e.tables.logPosition[(size_t) t.bin];
+        double g = 0.0;
+        switch (t.tone)
+        {
+            case haze:  g = 0.3 * (H + L) * t.field * (0.7 * lambda + 0.3); break;
+            case prism: g = 0.35 * (L + H) * std::pow (lambda, 1.2) * std::sin (2.0 * M_PI * (2.0 * lambda + lfo2)); break;
+            default:    g = (0.12 * H + 0.08 * L) * t.field; break;
+        }
+        g *= e.tables.lowFade[(size_t) t.bin];
+        ASSERT_GT (std::abs (g), 0.05) << "a case that pans";
+        const double theta = (std::clamp (g, -0.75, 0.75) + 1.0) * M_PI / 4.0;
+        EXPECT_NEAR (e.outSpectrum[0][(size_t) t.bin].real(), std::sqrt (2.0) * std::cos (theta), 1e-4);
+        EXPECT_NEAR (e.outSpectrum[1][(size_t) t.bin].real(), std::sqrt (2.0) * std::sin (theta), 1e-4);
+    }
+}
+
+TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
+{
+    // Flat spectra of 1 at heat 0.7 (L = 0.2592593), density 0.4,
+    // lfoPhase1 = 0.2; pool's ripples are 1 everywhere but 3 at bin 300.
+    // pool:  exp(fade (0.35 (L + H) (1 - 0.6 D) sin(2 pi (1.3 lambda - 0.2)) (0.7 lambda + 0.3) - 0.85 H lambda))
+    //        x exp(fade (0.45 L + 0.55 H) (0.75 D + 0.25) (ripple - mean))
+    // prism: exp((0.3 H + 0.2 L) 2.8 max(lambda - 0.5, 0)), after the dispersion's unit rotation
+    constexpr double H = 0.7, L = 0.2592593, D = 0.4, lfo1 = 0.2;
+    const struct { int tone; int bin; } cases[] {
+        { pool, 20 }, { pool, 100 }, { pool, 300 }, { pool, 301 }, { pool, 800 },
+        { prism, 20 }, { prism, 30 }, { prism, 100 }, { prism, 800 },
+    };
+
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "tone " << t.tone << " bin " << t.bin);
+        PreparedEngine p (11, 48000.0, 1);
+        auto& e = p.engine;
+        setFrame (e, (float) H, (float) D, t.tone, 1);
+        e.modulation.lfoPhase1 = (float) lfo1;
+        std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 1.0f);
+        e.modulation.rippleSum[300] = 3.0f;
+        std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex { 1.0f, 0.0f });
+
+        e.applyToneLaw (0);
+        e.applyPrismTilt (0);
+
+        const double lambda = e.tables.logPosition[(size_t) t.bin];
+        const double fade = e.tables.lowFade[(size_t) t.bin];
+        double expected = 0.0;
+        if (t.tone == pool)
+        {
+            const double mean = 1.0 + 2.0 / 1023.0;
+            const double wave = 0.35 * (L + H) * (1.0 - 0.6 * D) * std::sin (2.0 * M_PI * (1.3 * lambda - lfo1)) * (0.7 * lambda + 0.3)
+                              - 0.85 * H * lambda;
+            const double ripple = (0.45 * L + 0.55 * H) * (0.75 * D + 0.25) * (e.modulation.rippleSum[(size_t) t.bin] - mean);
+            expected = std::exp (fade * wave) * std::exp (fade * ripple);
+        }
+        else
+        {
+            expected = std::exp ((0.3 * H + 0.2 * L) * 2.8 * std::max (lambda - 0.5, 0.0));
+        }
+        EXPECT_NEAR (std::abs (e.outSpectrum[0][(size_t) t.bin]), expected, 2e-4 * expected);
+    }
 }

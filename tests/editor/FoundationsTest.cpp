@@ -95,7 +95,11 @@ TEST (UiFont, IndexIsHeldAndEveryDrawnCharacterIsInTheFaces)
         tf->getGlyphPositions (drawn, glyphs, offsets);
         ASSERT_EQ (glyphs.size(), drawn.length());
         for (int i = 0; i < glyphs.size(); ++i)
+        {
             if (drawn[i] != ' ')
+            {
                 EXPECT_GT (glyphs[i], 0) << "face " << face << " lacks '" << drawn.substring (i, i + 1) << "'";
+            }
+        }
     }
 }

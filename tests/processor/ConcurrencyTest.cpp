@@ -59,3 +59,42 @@ TEST (Concurrency, ParametersAndStateChangeWhileAudioRuns)
     host.join();
     EXPECT_TRUE (clean);
 }
+
+// "midi" flipping on the host's thread between the audio thread's reads must
+// never give a block the MIDI key's mask with the scale's root or the other
+// way round: each snapshot takes both from one rule.
+TEST (Concurrency, ASnapshotsMaskAndRootComeFromOneRuleWhileMidiFlips)
+{
+    auto p = makePrepared (48000.0, 2, 256);
+    setParam (*p, "root", 0.0f);
+    setParam (*p, "scale", 0.0f);
+    p->midiKeyMask.store (0x244);   // D F# A held: root D
+    p->midiRoot.store (2);
+    const int scaleMask = lumeth::scaleMask (0, 0);
+    ASSERT_NE (scaleMask, 0x244);
+
+    auto* midi = p->parameters.getRawParameterValue ("midi");
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (float v = 1.0f; ! stop.load(); v = 1.0f - v)
+            midi->store (v);
+    });
+
+    int mixed = 0, fromMidi = 0, fromScale = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto s = p->snapshotParameters();
+        if (s.mask == 0x244 && s.root == 2)
+            ++fromMidi;
+        else if (s.mask == scaleMask && s.root == 0)
+            ++fromScale;
+        else
+            ++mixed;
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ (mixed, 0);
+    EXPECT_GT (fromMidi, 0);
+    EXPECT_GT (fromScale, 0);
+}

@@ -147,7 +147,20 @@ TEST (CoreChunks, ABlockOf1300RunsAs512And512And276)
                 toggled = true;
             }
             float* w[] = { a.data() + pos, b.data() + pos };
+            const bool switching = whole.switchState == Core::SwitchState::idle && whole.keyActive != whole.keyRequested;
             whole.process (w, 2, 1300);
+            if (switching)
+            {
+                // The fade-out began with this block and ended on its sample
+                // 255, inside the first chunk: the new path took over at
+                // sample 512 and has run 788 samples, 276 into a full-band hop.
+                ASSERT_NE (whole.keyActive, keyFirst);
+                EXPECT_EQ (whole.fullBand.hopCounter, 276) << "key first " << keyFirst;
+                if (! keyFirst)
+                {
+                    EXPECT_EQ (whole.lowBand.hopCounter, 788);
+                }
+            }
             for (int len : { 512, 512, 276 })
             {
                 float* p[] = { c2.data() + pos, d.data() + pos };

@@ -6,16 +6,6 @@ using namespace lumeth::test;
 
 namespace
 {
-// A sparse train of impulses of changing sign and size, so any offset,
-// gain or channel mix-up shows.
-Signal impulseTrain (int length, int offset)
-{
-    Signal s ((size_t) length, 0.0f);
-    for (int i = offset, k = 0; i < length; i += 1777, ++k)
-        s[(size_t) i] = (k % 2 ? -0.5f : 0.8f) / (float) (1 + k % 3);
-    return s;
-}
-
 struct DelayCase { double rate; int block; };
 }
 
@@ -26,9 +16,7 @@ TEST_P (KeyOffDelay, OutputIsInputDelayedByTheReportedLatency)
     const auto [rate, block] = GetParam();
     auto p = makePrepared (rate, 2, block);
     setParam (*p, "mix", 0.0f);
-    // A fresh engine glides from the snapshot it was prepared with: prepare
-    // again so it starts at mix 0.
-    p->prepareToPlay (rate, block);
+    // A prepare starts the engines on the parameters in force.
     p->prepareToPlay (rate, block);
     const int latency = p->getLatencySamples();
     ASSERT_EQ (latency, 2048);

@@ -158,7 +158,9 @@ TEST (DemoLoop, FirstSamplesFollowTheLoopsFormulas)
         EXPECT_FLOAT_EQ (a[(size_t) i], expected) << "sample " << i;
         EXPECT_EQ (a[(size_t) i], c[(size_t) i]) << "every channel gets the loop";
         if (i == 0)
+        {
             EXPECT_NEAR (k, 0.7 * std::sin (2 * M_PI * 165 / sr), 1e-7) << "the kick starts at 165 Hz";
+        }
     }
     EXPECT_DOUBLE_EQ (loop.demoTime, 3 / sr);
 }

@@ -31,14 +31,13 @@ inline void apply (LumethProcessor& p, const Settings& s)
 }
 
 // A processor whose engines start at the given settings rather than gliding
-// to them: a prepare takes the snapshot of the prepare before it, so the
-// settings are applied and then prepared twice.
+// to them: the settings are applied before the one prepare.
 inline std::unique_ptr<LumethProcessor> makeSettled (const Settings& s, double rate = 48000.0,
                                                      int channels = 2, int maxBlock = 512)
 {
-    auto p = makePrepared (rate, channels, maxBlock);
+    auto p = makeWithChannels (channels);
     apply (*p, s);
-    p->prepareToPlay (rate, maxBlock);
+    p->setRateAndBufferSizeDetails (rate, maxBlock);
     p->prepareToPlay (rate, maxBlock);
     return p;
 }

@@ -5,7 +5,7 @@
 // The stored files are tests/golden/<case>.txt: every 7th output sample of
 // both channels. When a change of the sound is intended, rewrite them with
 //
-//     LUMETH_GOLDEN_WRITE=1 ./lumeth_tests --gtest_filter='Golden*'
+//     LUMETH_GOLDEN_WRITE=1 ./tests/lumeth_tests --gtest_filter='Tones/Golden.*'
 //
 // from the build folder, listen to or inspect the change, and commit the
 // files with it (see tests/golden/README.md).

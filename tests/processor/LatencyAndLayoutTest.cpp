@@ -40,10 +40,17 @@ TEST (Latency, AStateWithKeyOnLoadedBeforePrepareStartsInKeyModeWithoutSilence)
     const auto in = sine (20000, 200.0, 48000.0, 0.5f);
     const auto out = run (p, { in, in }, 512);
     EXPECT_EQ (p.core.switchState, lumeth::dsp::Core::SwitchState::idle);
-    double energy = 0.0;
-    for (int i = 8192 + 4096; i < 20000; ++i)
-        energy += out[0][(size_t) i] * out[0][(size_t) i];
-    EXPECT_GT (energy / (20000 - 8192 - 4096), 0.05) << "no switch, so no silence after the latency";
+
+    // A switch at the start would hold the output at 0 from sample 255 to
+    // 12543 and fade it in until 13567: every 512 samples from the latency on
+    // carry the sine instead.
+    for (int from = 8192; from + 512 <= 14336; from += 512)
+    {
+        double energy = 0.0;
+        for (int i = from; i < from + 512; ++i)
+            energy += out[0][(size_t) i] * out[0][(size_t) i];
+        EXPECT_GT (energy / 512, 0.05) << "samples from " << from << ": no switch, so no silence after the latency";
+    }
 }
 
 TEST (Layouts, MonoAndStereoMatchedOnlyWithAtMostTwoChannels)
@@ -80,7 +87,7 @@ TEST (Processor, FixedAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default") << "a program without a name fails hosts' validators";
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
 }
@@ -93,8 +100,16 @@ TEST (Processor, ProcessingBeforePrepareIsHarmless)
         for (int i = 0; i < 1024; ++i)
             buffer.setSample (c, i, 0.25f);
     juce::MidiBuffer midi;
-    p.processBlock (buffer, midi);
-    setParam (p, "key", 1);
-    p.processBlock (buffer, midi);
-    SUCCEED();
+
+    // Nothing is prepared, so nothing runs: the input passes untouched, also
+    // when "key" changes (no switch fades it).
+    for (const float key : { 0.0f, 1.0f })
+    {
+        setParam (p, "key", key);
+        p.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 1024; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), 0.25f) << "key " << key << " channel " << c << " sample " << i;
+    }
+    EXPECT_EQ (p.core.switchState, lumeth::dsp::Core::SwitchState::idle);
 }

@@ -124,7 +124,6 @@ TEST (OutputMix, MutedPanesAreSilentOutsideTheKeyRange)
     setParam (*p, "mutelo", 1.0f);
     setParam (*p, "mutehi", 1.0f);
     p->prepareToPlay (rate, 512);
-    p->prepareToPlay (rate, 512);
     const auto out = run (*p, { in }, 512);
 
     const size_t from = 48000, to = (size_t) length;

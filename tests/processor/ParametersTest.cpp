@@ -53,7 +53,9 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
         EXPECT_FLOAT_EQ (ranged->getNormalisableRange().start, row.low);
         EXPECT_FLOAT_EQ (ranged->getNormalisableRange().end, row.high);
         if (dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr)
+        {
             EXPECT_FLOAT_EQ (ranged->getNormalisableRange().interval, 0.0f);
+        }
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.def);
         EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (row.id)->load(), row.def);
         EXPECT_TRUE (ranged->isAutomatable());

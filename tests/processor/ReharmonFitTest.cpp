@@ -40,8 +40,10 @@ TEST (ReharmonFit, SinesOutOfTheDefaultKeyMoveToTheNextNoteUp)
             const int start = settledStart (y);
             EXPECT_NEAR (peakFrequency (y, start, rate, 300.0, 2000.0), cs.out, 0.5) << cs.name << ", channel " << c;
             if (cs.out != cs.in)
+            {
                 EXPECT_LT (levelDb (y, start, rate, cs.in), levelDb (y, start, rate, cs.out) - 30.0)
                     << cs.name << ": what is left at the input frequency";
+            }
         }
     }
 }

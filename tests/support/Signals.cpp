@@ -24,6 +24,14 @@ Signal sine (int length, double frequency, double sampleRate, float amplitude)
     return s;
 }
 
+Signal impulseTrain (int length, int offset)
+{
+    Signal s ((size_t) length, 0.0f);
+    for (int i = offset, k = 0; i < length; i += 1777, ++k)
+        s[(size_t) i] = (k % 2 ? -0.5f : 0.8f) / (float) (1 + k % 3);
+    return s;
+}
+
 Signal whiteNoise (int length, unsigned seed, float amplitude)
 {
     std::mt19937 gen (seed);

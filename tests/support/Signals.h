@@ -15,6 +15,9 @@ using Stereo = std::vector<Signal>;
 Signal impulse (int length, int at, float amplitude = 1.0f);
 Signal sine (int length, double frequency, double sampleRate, float amplitude = 1.0f);
 Signal whiteNoise (int length, unsigned seed, float amplitude = 1.0f);
+// A sparse train of impulses of changing sign and size from `offset`, one
+// every 1777 samples, so any offset, gain or channel mix-up shows.
+Signal impulseTrain (int length, int offset);
 
 // Sets a parameter by id to a plain (denormalised) value, as a host would.
 void setParam (LumethProcessor& p, const char* id, float plainValue);
