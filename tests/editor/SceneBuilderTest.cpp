@@ -108,7 +108,9 @@ TEST (SceneBuilder, KeyOnWithAllKeysOutIsTwentyPieces)
             EXPECT_FLOAT_EQ (k.halfWidth, 8.74f);
         }
         if (whites + blacks > 2)
+        {
             EXPECT_GT (k.partner, 0.0f);
+        }
     }
     EXPECT_EQ (whites, 7);
     EXPECT_EQ (blacks, 5);
