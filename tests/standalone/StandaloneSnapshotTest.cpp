@@ -1,0 +1,135 @@
+// Picture snapshots of the standalone program in demo mode at scale 1.3, for
+// each tone with the key off and on. The PNGs stay in the build folder.
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int toneCount = 3;
+constexpr double snapshotLimit = 300.0; // seconds; a safety limit, llvmpipe is slow
+
+struct ProgramRun
+{
+    int tone = 0;
+    bool key = false;
+    juce::File home;
+    juce::File picture;
+    std::unique_ptr<juce::ChildProcess> process;
+
+    juce::String name() const { return "tone" + juce::String (tone) + (key ? "-key" : "-nokey"); }
+};
+
+juce::File snapshotFolder() { return juce::File (LUMETH_SNAPSHOT_DIR); }
+
+// A home whose ALSA default plays into nothing, and the program started in
+// it with the demo settings of this run.
+void start (ProgramRun& run)
+{
+    run.home = snapshotFolder().getChildFile ("home-" + run.name());
+    run.picture = snapshotFolder().getChildFile (run.name() + ".png");
+    run.home.createDirectory();
+    run.home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
+
+    const struct { const char* name; juce::String value; } variables[] {
+        { "HOME", run.home.getFullPathName() }, { "TMPDIR", run.home.getFullPathName() },
+        { "LUMETH_DEMO", "1" }, { "LUMETH_TONE", juce::String (run.tone) }, { "LUMETH_KEY", run.key ? "1" : "0" },
+        { "LUMETH_SNAP", run.picture.getFullPathName() },
+    };
+    for (const auto& v : variables)
+        setenv (v.name, v.value.toRawUTF8(), 1);
+    unsetenv ("LUMETH_SNAP_AT");
+    unsetenv ("LUMETH_SCALE");
+
+    run.process = std::make_unique<juce::ChildProcess>();
+    ASSERT_TRUE (run.process->start (LUMETH_STANDALONE, 0)) << run.name();
+}
+
+bool waitForPictures (std::vector<ProgramRun>& runs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + snapshotLimit * 1000.0;
+    auto allThere = [&runs]
+    {
+        for (const auto& r : runs)
+            if (! r.picture.existsAsFile())
+                return false;
+        return true;
+    };
+    while (! allThere() && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (100);
+    return allThere();
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+
+bool everyPixelOpaque (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 255)
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
+{
+    snapshotFolder().deleteRecursively();
+    snapshotFolder().createDirectory();
+
+    std::vector<ProgramRun> runs;
+    for (int tone = 0; tone < toneCount; ++tone)
+        for (bool key : { false, true })
+            runs.push_back ({ tone, key, {}, {}, {} });
+    for (auto& r : runs)
+        start (r);
+
+    const bool written = waitForPictures (runs);
+    for (auto& r : runs)
+        r.process->kill();
+    ASSERT_TRUE (written);
+
+    std::vector<juce::Image> images;
+    for (const auto& r : runs)
+    {
+        SCOPED_TRACE (r.name());
+        // The processor was prepared: it took the demo settings, and the editor logged them.
+        const auto log = r.home.getChildFile ("lumeth-gl.log").loadFileAsString();
+        EXPECT_TRUE (log.contains ("state tone " + juce::String (r.tone) + " key " + (r.key ? "1" : "0"))) << log;
+        EXPECT_TRUE (log.contains ("snapped " + r.picture.getFullPathName())) << log;
+
+        const auto image = juce::ImageFileFormat::loadFrom (r.picture);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 988);
+        EXPECT_EQ (image.getHeight(), 666);
+        EXPECT_TRUE (everyPixelOpaque (image));
+        images.push_back (image);
+    }
+
+    // Pictures of different settings differ in a good part of the picture.
+    const int aTenth = 988 * 666 / 10;
+    for (size_t i = 0; i < runs.size(); ++i)
+        for (size_t j = i + 1; j < runs.size(); ++j)
+        {
+            EXPECT_GT (countDifferingPixels (images[i], images[j]), aTenth)
+                << runs[i].name() << " and " << runs[j].name();
+        }
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
