@@ -95,6 +95,11 @@ TEST (PictureRun, StartsAtWindowScaleWithTheFramebufferSizeLogsAndSnapsOnce)
     ASSERT_TRUE (png.isValid());
     EXPECT_EQ (png.getWidth(), 988);
     EXPECT_EQ (png.getHeight(), 666);
+    int seeThrough = 0;
+    for (int y = 0; y < png.getHeight(); ++y)
+        for (int x = 0; x < png.getWidth(); ++x)
+            seeThrough += png.getPixelAt (x, y).getAlpha() != 255 ? 1 : 0;
+    EXPECT_EQ (seeThrough, 0) << "every pixel opaque";
     // The snapshot is the window picture of its frame, not an internal target.
     EXPECT_EQ (countDifferentPixels (png, grab), 0);
 }
