@@ -14,7 +14,7 @@ using namespace editortest;
 
 namespace
 {
-constexpr double startLimit = 120.0; // seconds; llvmpipe compiles and draws slowly
+constexpr double startLimit = 400.0; // seconds; llvmpipe draws about 1 frame a second under load
 
 class PictureTest : public DemoModeTest
 {

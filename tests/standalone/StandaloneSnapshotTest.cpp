@@ -68,7 +68,7 @@ bool waitForPictures (std::vector<ProgramRun>& runs)
 }
 
 // The picture's mean colour, 0..255 per channel: the tone sets the palette,
-// the moment of the animation only the details.
+// the moment of the animation (and the machine's load) mostly the brightness.
 struct Rgb { double r = 0, g = 0, b = 0; };
 
 Rgb meanColour (const juce::Image& image)
@@ -86,7 +86,12 @@ Rgb meanColour (const juce::Image& image)
     return { sum.r / n, sum.g / n, sum.b / n };
 }
 
-double distance (Rgb a, Rgb b) { return std::hypot (a.r - b.r, a.g - b.g, a.b - b.b); }
+// How far apart two colours' hues lie: each taken as its shares of r + g + b.
+double hueDistance (Rgb a, Rgb b)
+{
+    const double sa = a.r + a.g + a.b + 1e-9, sb = b.r + b.g + b.b + 1e-9;
+    return std::hypot (a.r / sa - b.r / sb, a.g / sa - b.g / sb, a.b / sa - b.b / sb);
+}
 
 bool everyPixelOpaque (const juce::Image& image)
 {
@@ -134,13 +139,13 @@ TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
         std::cout << r.name() << " mean colour " << means.back().r << " " << means.back().g << " " << means.back().b << "\n";
     }
 
-    // Two runs of the same settings look alike; any two tones apart.
-    const double sameSettings = distance (means[2], means.back());   // tone 1 key off, twice
+    // Two runs of the same settings have the same hue; any two tones apart.
+    const double sameSettings = hueDistance (means[2], means.back());   // tone 1 key off, twice
     for (size_t i = 0; i + 1 < runs.size(); ++i)
         for (size_t j = i + 1; j + 1 < runs.size(); ++j)
             if (runs[i].tone != runs[j].tone)
             {
-                EXPECT_GT (distance (means[i], means[j]), juce::jmax (8.0, 3.0 * sameSettings))
+                EXPECT_GT (hueDistance (means[i], means[j]), juce::jmax (0.03, 3.0 * sameSettings))
                     << runs[i].name() << " and " << runs[j].name();
             }
 }
