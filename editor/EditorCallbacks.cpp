@@ -147,5 +147,14 @@ void LumethEditor::gripDragEnd()
         logLine ("size saved " + juce::String (windowScale, 3));
 }
 
-// The update notice opens its page once the update check reports one.
-void LumethEditor::openUpdatePage() {}
+void LumethEditor::openUpdatePage()
+{
+    upd::openUpdatePage (updater->status(), pageOpener);
+}
+
+// Runs after the first paint; the editor may be gone by then.
+void LumethEditor::attachGl (SafePointer<LumethEditor> editor)
+{
+    if (auto* e = editor.getComponent())
+        e->glContext.attachTo (e->stage);
+}

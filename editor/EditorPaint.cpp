@@ -1,7 +1,9 @@
 #include "LumethEditor.h"
 
 #include "EditorLayout.h"
+#include "Diagnostics.h"
 #include "EditorTexts.h"
+#include "EnvReader.h"
 #include "ui/Palette.h"
 #include "ui/ToneFill.h"
 #include "ui/UiFont.h"
@@ -74,6 +76,19 @@ void LumethEditor::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (ui::withAlphaAmount (colour, sparkAlpha), spark,
                                              ui::withAlphaAmount (colour, 0.0f), spark.translated (sparkRadius, 0.0f), true));
     g.fillEllipse (spark.x - sparkRadius, spark.y - sparkRadius, 2.0f * sparkRadius, 2.0f * sparkRadius);
+
+    scheduleGlAttach();
+}
+
+// The first paint attaches the picture a little later, once the window is
+// on screen; in demo mode the wait can be made longer.
+void LumethEditor::scheduleGlAttach()
+{
+    if (glAttachScheduled)
+        return;
+    glAttachScheduled = true;
+    const int delay = glAttachDelayMs (isDemoMode() ? readEnv ("LUMETH_GL_DELAY") : juce::String());
+    juce::Timer::callAfterDelay (delay, [editor = SafePointer<LumethEditor> (this)] { attachGl (editor); });
 }
 
 void LumethEditor::paintOverlay (juce::Graphics& g)

@@ -1,6 +1,8 @@
 #include "EnvReader.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace lumeth
 {
@@ -22,6 +24,14 @@ float parseSnapAt (const juce::String& text)
 
     const auto value = (float) text.getDoubleValue();
     return std::isnan (value) ? 0.0f : value;
+}
+
+int glAttachDelayMs (const juce::String& extraText, int baseMs)
+{
+    // strtoll saturates where atoi would overflow.
+    const long long extra = std::strtoll (extraText.toRawUTF8(), nullptr, 10);
+    const long long total = (long long) baseMs + juce::jlimit (0LL, (long long) std::numeric_limits<int>::max(), extra);
+    return (int) juce::jlimit (1LL, (long long) std::numeric_limits<int>::max(), total);
 }
 
 } // namespace lumeth

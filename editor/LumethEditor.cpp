@@ -16,9 +16,14 @@ namespace
     {
         return p.parameters.getParameter (texts::knobs[index].id);
     }
+
+    const std::atomic<float>& rawValue (LumethProcessor& p, const char* id)
+    {
+        return *p.parameters.getRawParameterValue (id);
+    }
 }
 
-LumethEditor::LumethEditor (LumethProcessor& p)
+LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
     : juce::AudioProcessorEditor (p),
       proc (p),
       toneSlab (&uiState),
@@ -38,7 +43,20 @@ LumethEditor::LumethEditor (LumethProcessor& p)
       gripRight (*this, 0),
       gripBottom (*this, 1),
       gripCorner (*this, 2),
-      updater (upd::Updater::shared())
+      updater (upd::Updater::shared()),
+      picture ({ sceneLock, sharedScene, glFrameDrawn,
+                 rawValue (p, ParamIds::heat), rawValue (p, ParamIds::mix),
+                 rawValue (p, ParamIds::density), rawValue (p, ParamIds::tone),
+                 *p.core.bandLevels, *p.core.fieldCurve,
+                 [safe = SafePointer<LumethEditor> (this)] (const juce::String& text)
+                 {
+                     juce::MessageManager::callAsync ([safe, text]
+                     {
+                         if (auto* editor = safe.getComponent())
+                             editor->showPictureError (text);
+                     });
+                 } },
+               std::move (shaders))
 {
     toneSlab.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     freqScale.setInterceptsMouseClicks (false, false);
@@ -167,8 +185,12 @@ void LumethEditor::Stage::paint (juce::Graphics& g)
         onPaint (g);
 }
 
-// The picture is drawn by the renderer that comes with the OpenGL passes; the
-// context is configured but not attached yet.
-void LumethEditor::newOpenGLContextCreated() {}
-void LumethEditor::renderOpenGL() {}
-void LumethEditor::openGLContextClosing() {}
+void LumethEditor::newOpenGLContextCreated() { picture.contextCreated (glContext); }
+void LumethEditor::renderOpenGL() { picture.render (glContext); }
+void LumethEditor::openGLContextClosing() { picture.closing (glContext); }
+
+void LumethEditor::showPictureError (const juce::String& text)
+{
+    errorText = text;
+    repaint();
+}

@@ -7,6 +7,7 @@
 #include "LumethProcessor.h"
 #include "ParamView.h"
 #include "SceneFrame.h"
+#include "UpdatePage.h"
 #include "Updater.h"
 #include "ui/EdgeGrip.h"
 #include "ui/FreqScale.h"
@@ -22,6 +23,7 @@
 #include "ui/ToneSlab.h"
 #include "ui/UiState.h"
 #include "ui/UpdateChip.h"
+#include "gl/Picture.h"
 
 #include <atomic>
 #include <functional>
@@ -40,7 +42,9 @@ class LumethEditor : public juce::AudioProcessorEditor,
                      public juce::Timer
 {
 public:
-    explicit LumethEditor (LumethProcessor& p);
+    // The shader sources are the embedded ones; tests pass others.
+    explicit LumethEditor (LumethProcessor& p,
+                           lumeth::gl::ShaderSources shaders = lumeth::gl::embeddedShaderSources());
     ~LumethEditor() override;
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -106,6 +110,7 @@ public:
     void gripDrag (float width);
     void gripDragEnd();
     void openUpdatePage();
+    static void attachGl (juce::Component::SafePointer<LumethEditor> editor);
 
     LumethProcessor& proc;
     juce::OpenGLContext glContext;
@@ -150,7 +155,11 @@ public:
     juce::Rectangle<float> caseArea;
     juce::SpinLock sceneLock;
     lumeth::SceneFrame sharedScene;
+    lumeth::gl::Picture picture;     // render thread only
     juce::String errorText;
+
+    // How the update page is opened; tests put an opener of their own here.
+    lumeth::upd::PageOpener pageOpener = lumeth::upd::openInBrowser;
 
 private:
     juce::RangedAudioParameter& parameter (const char* id) const;
@@ -169,6 +178,8 @@ private:
     void stepKnobs();
     void placeMuteButtons (float dt);
     void repaintHintStrip();
+    void scheduleGlAttach();
+    void showPictureError (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumethEditor)
 };

@@ -1,68 +1,20 @@
 // Runs in its own process with LUMETH_DEMO=1 (see tests/CMakeLists.txt);
 // skipped elsewhere, because demo mode is read once per process.
 
-#include "Diagnostics.h"
-#include "EditorTestKit.h"
-#include "LogFile.h"
+#include "DemoTestKit.h"
 
 #include <cstdlib>
 
 namespace
 {
-class DemoEditor : public editortest::EditorTest
-{
-protected:
-    void SetUp() override
-    {
-        if (! lumeth::isDemoMode())
-            GTEST_SKIP() << "needs LUMETH_DEMO=1 in its own process";
-        EditorTest::SetUp();
-        unsetenv ("LUMETH_SCALE");
-        unsetenv ("LUMETH_SETTINGS");
-    }
-
-    void TearDown() override
-    {
-        unsetenv ("LUMETH_SCALE");
-        unsetenv ("LUMETH_SETTINGS");
-        EditorTest::TearDown();
-    }
-
-    // The log's text from a given length on.
-    static juce::String logFrom (juce::int64 start)
-    {
-        const auto all = lumeth::logFile().loadFileAsString();
-        return all.substring ((int) start);
-    }
-
-    static juce::int64 logLength() { return lumeth::logFile().getSize(); }
-
-    // The text of each line after the time and counter ("14:05:09 +48213ms  ").
-    static juce::StringArray messages (const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addTokens (text, "\n", "");
-        juce::StringArray out;
-        for (auto line : lines)
-        {
-            if (line.isEmpty())
-                continue;
-            EXPECT_TRUE (line.endsWithChar ('\r')) << line;
-            line = line.trimCharactersAtEnd ("\r");
-            const int sep = line.indexOf ("ms  ");
-            EXPECT_GT (sep, 0) << line;
-            out.add (line.substring (sep + 4));
-        }
-        return out;
-    }
-};
+class DemoEditor : public editortest::DemoModeTest {};
 }
 
 TEST_F (DemoEditor, LogOpensWithCreationSizeAndState)
 {
-    const auto start = logLength();
+    const auto start = editortest::logLength();
     open();
-    const auto lines = messages (logFrom (start));
+    const auto lines = editortest::logMessages (editortest::logFrom (start));
     ASSERT_GE (lines.size(), 3);
     EXPECT_EQ (lines[0], "editor created");
     EXPECT_EQ (lines[1], "resized 988x666 scale 1.300");
@@ -70,18 +22,18 @@ TEST_F (DemoEditor, LogOpensWithCreationSizeAndState)
     EXPECT_EQ (lines.size(), 3);
 
     // Each line is "H:MM:SS +Nms  text".
-    const auto first = logFrom (start).upToFirstOccurrenceOf ("\r\n", false, false);
+    const auto first = editortest::logFrom (start).upToFirstOccurrenceOf ("\r\n", false, false);
     const auto time = first.upToFirstOccurrenceOf (" +", false, false);
     EXPECT_TRUE (time.matchesWildcard ("*:??:??", false)) << first;
     EXPECT_LE (time.length(), 8);
     EXPECT_FALSE (time.startsWithChar ('0') && time.length() == 8) << first;
 
     // A change is logged once; a sync without change writes nothing.
-    const auto before = logLength();
+    const auto before = editortest::logLength();
     editortest::setPlain (proc, "mutelo", 1.0f);
     editor->timerCallback();
     editor->timerCallback();
-    const auto more = messages (logFrom (before));
+    const auto more = editortest::logMessages (editortest::logFrom (before));
     ASSERT_EQ (more.size(), 1);
     EXPECT_EQ (more[0], "state tone 0 key 0 custom 0 midi 0 root 9 scale 1 mask ab5 lo 30 hi 8000 fit mutelo heat 0.50");
 }
@@ -119,11 +71,11 @@ TEST_F (DemoEditor, SettingsFromTheEnvironmentOpenThePanel)
 TEST_F (DemoEditor, GripAndGearLogTheirSteps)
 {
     auto& e = open();
-    const auto start = logLength();
+    const auto start = editortest::logLength();
     e.gear.onClick();
     e.gripCorner.onDrag (1140.0f);
     e.gripCorner.onDragEnd();
-    const auto lines = messages (logFrom (start));
+    const auto lines = editortest::logMessages (editortest::logFrom (start));
     EXPECT_TRUE (lines.contains ("settings open"));
     EXPECT_TRUE (lines.contains ("resized 1140x768 scale 1.500"));
     EXPECT_EQ (lines[lines.size() - 1], "size saved 1.500");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "X11Threads.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +11,8 @@
 // meet another's (CTest runs them in parallel).
 int main (int argc, char** argv)
 {
+    lumeth::test::initialiseX11Threads();
+
     const char* base = std::getenv ("TMPDIR");
     std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/lumeth-editor-XXXXXX";
     if (char* made = mkdtemp (pattern.data()))

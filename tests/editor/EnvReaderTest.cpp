@@ -41,3 +41,22 @@ TEST (EnvReader, EmptyReadsAsUnset)
     ::unsetenv ("LUMETH_READER_PROBE");
     EXPECT_EQ (readEnv ("LUMETH_READER_PROBE"), juce::String());
 }
+
+TEST (EnvReader, GlAttachDelayAddsTheExtraMilliseconds)
+{
+    const int most = std::numeric_limits<int>::max();
+    struct Case { const char* text; int base; int total; };
+    const Case cases[] {
+        { "", 40, 40 },                 // absent: no extra delay
+        { "0", 40, 40 }, { "500", 40, 540 }, { " 7ms", 40, 47 }, { "+12", 40, 52 },
+        { "abc", 40, 40 }, { "x500", 40, 40 }, { "1.9", 40, 41 },
+        { "-100", 40, 40 }, { "-99999999999", 40, 40 },                       // negative: no extra delay
+        { "99999999999", 40, most }, { "2147483647", 40, most }, { "2147483607", 40, most },
+        { "2147483606", 40, most - 1 },
+        { "0", 0, 1 }, { "-5", 0, 1 }, { "", -20, 1 },                         // below 1 ms: 1 ms
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (glAttachDelayMs (c.text, c.base), c.total) << '"' << c.text << "\" base " << c.base;
+
+    EXPECT_EQ (glAttachDelayMs ("500"), 540);
+}

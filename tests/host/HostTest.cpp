@@ -11,6 +11,8 @@
 #include <string>
 #include <functional>
 
+#include "../support/X11Threads.h"
+
 #ifndef LUMETH_VST3_BUNDLE
  #error "LUMETH_VST3_BUNDLE must name the built Lumeth.vst3 bundle"
 #endif
@@ -316,6 +318,8 @@ TEST_F (HostedLumeth, EditorOpensAtTheDefaultSize)
 // to the plug-in there. The plug-in's per-user files go to a home of its own.
 int main (int argc, char** argv)
 {
+    lumeth::test::initialiseX11Threads();
+
     std::string home = "/tmp/lumeth-host-XXXXXX";
     if (mkdtemp (home.data()) != nullptr)
         setenv ("HOME", home.c_str(), 1);

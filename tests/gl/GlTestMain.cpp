@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+// A bare Xvfb has no window manager, so some of the atoms JUCE asks for do
+// not exist; a standalone JUCE program ignores such errors, and so do we.
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+} // namespace
+
+// Every picture test process gets a HOME and a TMPDIR of its own before JUCE
+// starts (CTest runs them in parallel), and runs as in demo mode with a
+// picture snapshot one second into its first context: the log lines and the
+// snapshot are part of what the tests look at.
+int main (int argc, char** argv)
+{
+    // The render thread talks to the X server too, as in the standalone.
+    XInitThreads();
+    XSetErrorHandler (ignoreXError);
+
+    const char* base = std::getenv ("TMPDIR");
+    std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/lumeth-gl-XXXXXX";
+    if (char* made = mkdtemp (pattern.data()))
+    {
+        setenv ("HOME", made, 1);
+        setenv ("TMPDIR", made, 1);
+        setenv ("LUMETH_SNAP", (std::string (made) + "/picture.png").c_str(), 1);
+    }
+    setenv ("LUMETH_DEMO", "1", 1);
+    setenv ("LUMETH_SNAP_AT", "1", 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (juce::String (pattern)).deleteRecursively();
+    return result;
+}
