@@ -29,9 +29,9 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
     auto& first = open();
     LumethEditor second (proc);
     EXPECT_EQ (first.updater.get(), second.updater.get());
-    for (auto* e : { &first, &second })
-        editortest::showOnDesktop (*e);
-    // Both windows' timers run.
+    // Off the desktop, so neither attaches its picture: with Mesa's software
+    // driver, closing one attached window while the other renders can crash
+    // inside the driver's make-current. Both windows' timers run.
     EXPECT_TRUE (editortest::pumpUntil ([&] { return first.tickCount > 4 && second.tickCount > 4; }));
 
     // A drag left open in one window does not outlive it.
