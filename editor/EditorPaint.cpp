@@ -88,7 +88,8 @@ void LumethEditor::scheduleGlAttach()
         return;
     glAttachScheduled = true;
     const int delay = glAttachDelayMs (isDemoMode() ? readEnv ("LUMETH_GL_DELAY") : juce::String());
-    juce::Timer::callAfterDelay (delay, [editor = SafePointer<LumethEditor> (this)] { attachGl (editor); });
+    glAttachWait.action = [editor = SafePointer<LumethEditor> (this)] { attachGl (editor); };
+    glAttachWait.startTimer (delay);
 }
 
 void LumethEditor::paintOverlay (juce::Graphics& g)

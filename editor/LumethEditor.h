@@ -116,6 +116,22 @@ public:
     juce::OpenGLContext glContext;
     Stage stage;
     bool glAttachScheduled = false;
+
+    // The attach's one-shot wait belongs to the window: it ends with it, so a
+    // window closed (or a plug-in unloaded) before the wait is over leaves no
+    // pending call behind.
+    struct OneShot : juce::Timer
+    {
+        std::function<void()> action;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (action)
+                action();
+        }
+    };
+    OneShot glAttachWait;
+
     std::atomic<bool> glFrameDrawn { false };
     lumeth::ui::UiState uiState;
 

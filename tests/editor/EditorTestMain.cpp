@@ -12,6 +12,7 @@
 int main (int argc, char** argv)
 {
     lumeth::test::initialiseX11Threads();
+    lumeth::test::keepGlDriverLoaded();
 
     const char* base = std::getenv ("TMPDIR");
     std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/lumeth-editor-XXXXXX";

@@ -19,4 +19,18 @@ inline void initialiseX11Threads()
 #endif
 }
 
+// Mesa loads its software driver with dlopen and unloads it at exit, before
+// LeakSanitizer looks: the driver's own lasting allocations would then show
+// from an unknown module that no suppression can name. Keeping the driver
+// loaded lets the suppression file name it.
+inline void keepGlDriverLoaded()
+{
+#if defined(__linux__)
+    for (const char* path : { "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib64/dri/swrast_dri.so",
+                              "/usr/lib/dri/swrast_dri.so" })
+        if (dlopen (path, RTLD_NOW | RTLD_NODELETE) != nullptr)
+            break;
+#endif
+}
+
 } // namespace lumeth::test
