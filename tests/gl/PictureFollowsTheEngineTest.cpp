@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "DemoLoop.h"
+#include "LumethProcessor.h"
+#include "gl/DisplayAnalysis.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <vector>
+
+using lumeth::gl::DisplayAnalysis;
+
+// The demo loop through the real processor: what the picture reads from the
+// engine's published analysis pulses with the loop's kick, once a beat at
+// 124 beats per minute.
+TEST (PictureFollowsTheEngine, BandLevelsAndTheKickPulseWithTheDemoKick)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr float dt = (float) (block / rate);
+
+    LumethProcessor proc;
+    proc.prepareToPlay (rate, block);
+    lumeth::DemoLoop loop;
+    loop.demoSampleRate = rate;
+    DisplayAnalysis analysis;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    std::vector<float> kick, lowLevel;
+    const int blocks = (int) (8.0 * rate / block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        loop.render (buffer.getArrayOfWritePointers(), 2, block);
+        proc.processBlock (buffer, midi);
+        analysis.advance (dt, 8.0f + 44.0f * 0.5f, *proc.core.bandLevels, *proc.core.fieldCurve);
+        kick.push_back (analysis.kick());
+        lowLevel.push_back ((*proc.core.bandLevels)[2].load());
+    }
+
+    // From 2 s on: the kick rises through half its peak once a beat.
+    const int from = (int) (2.0 * rate / block);
+    const float kickMax = *std::max_element (kick.begin() + from, kick.end());
+    int rises = 0;
+    float lowMin = 1.0e9f, lowMax = -1.0e9f;
+    for (size_t i = (size_t) from; i < kick.size(); ++i)
+    {
+        if (kick[i] >= 0.5f * kickMax && kick[i - 1] < 0.5f * kickMax)
+            ++rises;
+        lowMin = std::min (lowMin, lowLevel[i]);
+        lowMax = std::max (lowMax, lowLevel[i]);
+    }
+    const double beats = 6.0 / lumeth::DemoLoop::beat;      // about 12.4 in 6 s
+    EXPECT_GT (kickMax, 0.1f);
+    EXPECT_GE (rises, (int) beats - 1);
+    EXPECT_LE (rises, (int) beats + 1);
+    EXPECT_GT (lowMax - lowMin, 12.0f) << "the low band's level barely moves with the kick";
+}
