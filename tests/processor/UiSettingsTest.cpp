@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -15,8 +16,10 @@ class UiSettings : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // The process id in the name: CTest runs these tests in parallel
+        // processes, and two of them must never share (and delete) one home.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("lumeth-home", "", false);
+                   .getNonexistentChildFile ("lumeth-home-" + juce::String ((int) getpid()), "", false);
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
