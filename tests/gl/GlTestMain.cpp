@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include "TestProcess.h"
+#include "X11Threads.h"
 
 #include <X11/Xlib.h>
 
@@ -20,26 +20,14 @@ int ignoreXError (Display*, XErrorEvent*) { return 0; }
 int main (int argc, char** argv)
 {
     // The render thread talks to the X server too, as in the standalone.
-    XInitThreads();
+    lumeth::test::initialiseX11Threads();
     XSetErrorHandler (ignoreXError);
 
-    const char* base = std::getenv ("TMPDIR");
-    std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/lumeth-gl-XXXXXX";
-    if (char* made = mkdtemp (pattern.data()))
-    {
-        setenv ("HOME", made, 1);
-        setenv ("TMPDIR", made, 1);
-        setenv ("LUMETH_SNAP", (std::string (made) + "/picture.png").c_str(), 1);
-    }
+    const std::string home = lumeth::test::usePrivateHome ("lumeth-gl");
+    if (! home.empty())
+        setenv ("LUMETH_SNAP", (home + "/picture.png").c_str(), 1);
     setenv ("LUMETH_DEMO", "1", 1);
     setenv ("LUMETH_SNAP_AT", "1", 1);
 
-    ::testing::InitGoogleTest (&argc, argv);
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-    juce::File (juce::String (pattern)).deleteRecursively();
-    return result;
+    return lumeth::test::runTestsAndRemove (argc, argv, home);
 }
