@@ -38,16 +38,16 @@ void Core::prepare (double rate, int channelCount)
 
 void Core::prepare (double rate, int channelCount, const ParamSnapshot& start)
 {
-    fullBand.target = start;
-    lowBand.target = start;
+    fullBand.setParameters (start);
+    lowBand.setParameters (start);
     prepare (rate, channelCount);
     setParameters (start);
 }
 
 void Core::setParameters (const ParamSnapshot& snapshot)
 {
-    fullBand.target = snapshot;
-    lowBand.target = snapshot;
+    fullBand.setParameters (snapshot);
+    lowBand.setParameters (snapshot);
     keyRequested = snapshot.key;
     if (justPrepared)
         keyActive = snapshot.key;

@@ -39,7 +39,9 @@ struct FrameScratch
     std::array<std::vector<float>, 3> binScratch;
     // The peak candidates of pickPeaks.
     std::vector<int> peakScratch;
-    // numBins + 1 prefix sums of computeKeyReference.
+    // numBins + 1 prefix sums: of the landed magnitudes in computeKeyReference,
+    // then of the synthesis magnitudes in haze's gap fill, later in the same
+    // channel pass (the key reference is computed from them before).
     std::vector<float> cumulativeScratch;
 };
 

@@ -44,8 +44,8 @@ KeyPeakFitter::KeyPeakFitter (SpectralEngine& engineToUse, int channelIndex, flo
 
 void KeyPeakFitter::fit (int k)
 {
-    e.thirdLevel[(size_t) k] = 0.0f;
-    e.fifthLevel[(size_t) k] = 0.0f;
+    e.keyFit.thirdLevel[(size_t) k] = 0.0f;
+    e.keyFit.fifthLevel[(size_t) k] = 0.0f;
 
     if (keyFade <= 0.0f)
         returnToRest (k);
@@ -56,24 +56,24 @@ void KeyPeakFitter::fit (int k)
 // Key off: the correction runs back to zero by the tone's own law.
 void KeyPeakFitter::returnToRest (int k)
 {
-    float x = ch.glide[(size_t) k];
-    float v = ch.glideVel[(size_t) k];
+    float x = ch.keyFit.glide[(size_t) k];
+    float v = ch.keyFit.glideVel[(size_t) k];
     glide.step (x, v, 0.0f);
 
-    e.glideCents[(size_t) k] = x;
-    e.glideVelocity[(size_t) k] = v;
-    e.targetNote[(size_t) k] = noNote;
-    e.nominalNote[(size_t) k] = noNote;
-    e.smoothedPitch[(size_t) k] = noNote;
-    e.snapCents[(size_t) k] = 0.0f;
-    e.snapSemitones[(size_t) k] = 0;
+    e.keyFit.glideCents[(size_t) k] = x;
+    e.keyFit.glideVelocity[(size_t) k] = v;
+    e.keyFit.targetNote[(size_t) k] = noNote;
+    e.keyFit.nominalNote[(size_t) k] = noNote;
+    e.keyFit.smoothedPitch[(size_t) k] = noNote;
+    e.keyFit.snapCents[(size_t) k] = 0.0f;
+    e.keyFit.snapSemitones[(size_t) k] = 0;
 }
 
 void KeyPeakFitter::fitToKey (int k)
 {
-    const float trueBin = ch.trueFrequency[(size_t) k];
+    const float trueBin = ch.analysis.trueFrequency[(size_t) k];
     const float f = binHz * trueBin;
-    const float s = ch.magnitude[(size_t) k];
+    const float s = ch.analysis.magnitude[(size_t) k];
     const bool eligible = e.range.inRange[(size_t) k] >= 0.5f && f > 15.0f && std::isfinite (f);
     const bool prominent = e.isProminent (c, k);
 
@@ -91,12 +91,12 @@ void KeyPeakFitter::fitToKey (int k)
         {
             // Small drifts are smoothed; a jump of half a semitone or
             // more is a new note and is taken at once.
-            const float previousPitch = ch.previousPitch[(size_t) k];
+            const float previousPitch = ch.keyFit.previousPitch[(size_t) k];
             ps = hasNote (previousPitch) && std::abs (p - previousPitch) < 0.5f
                      ? previousPitch + e.frame.pitchSmoothing * (p - previousPitch)
                      : p;
 
-            const float previousNote = ch.previousNote[(size_t) k];
+            const float previousNote = ch.keyFit.previousNote[(size_t) k];
             if (hasNote (previousNote) && std::abs (ps - tuning - previousNote) < 0.65f)
                 n = std::trunc (previousNote);
             else
@@ -109,7 +109,7 @@ void KeyPeakFitter::fitToKey (int k)
         }
         else
         {
-            Z = nearestInKeyNote (p - tuning, mask, ch.previousTarget[(size_t) k]);
+            Z = nearestInKeyNote (p - tuning, mask, ch.keyFit.previousTarget[(size_t) k]);
         }
     }
 
@@ -141,8 +141,8 @@ void KeyPeakFitter::fitToKey (int k)
     if (! std::isfinite (correction))
         correction = 0.0f;
 
-    float x = ch.glide[(size_t) k];
-    float v = ch.glideVel[(size_t) k];
+    float x = ch.keyFit.glide[(size_t) k];
+    float v = ch.keyFit.glideVel[(size_t) k];
     if (prominent)
     {
         glide.step (x, v, correction);
@@ -157,15 +157,15 @@ void KeyPeakFitter::fitToKey (int k)
     // kept within +-16 cents.
     const float detune = 16.0f * fast::tanh (textureAt (fast::exp2 ((x + snap) / 1200.0f) * trueBin) / 16.0f);
 
-    e.snapCents[(size_t) k] = snap;
-    e.snapSemitones[(size_t) k] = semis;
-    e.glideCents[(size_t) k] = x;
-    e.glideVelocity[(size_t) k] = v;
-    e.keyDetune[(size_t) k] = detune;
-    e.targetNote[(size_t) k] = eligible ? Z : noNote;
-    e.nominalNote[(size_t) k] = n;
-    e.smoothedPitch[(size_t) k] = ps;
-    e.prominentFlag[(size_t) k] = prominent ? 1.0f : 0.0f;
+    e.keyFit.snapCents[(size_t) k] = snap;
+    e.keyFit.snapSemitones[(size_t) k] = semis;
+    e.keyFit.glideCents[(size_t) k] = x;
+    e.keyFit.glideVelocity[(size_t) k] = v;
+    e.keyFit.keyDetune[(size_t) k] = detune;
+    e.keyFit.targetNote[(size_t) k] = eligible ? Z : noNote;
+    e.keyFit.nominalNote[(size_t) k] = n;
+    e.keyFit.smoothedPitch[(size_t) k] = ps;
+    e.keyFit.prominentFlag[(size_t) k] = prominent ? 1.0f : 0.0f;
 
     // The low band hands its prominent low notes to the full band,
     // whose harmonics of them will follow.
@@ -182,7 +182,7 @@ float KeyPeakFitter::textureAt (float position) const noexcept
     const float held = position > 1.0f ? std::min (position, top) : 1.0f;
     const int i = (int) held;
     const float frac = held - (float) i;
-    return (1.0f - frac) * e.textureCents[(size_t) i] + frac * e.textureCents[(size_t) i + 1];
+    return (1.0f - frac) * e.synthesis.textureCents[(size_t) i] + frac * e.synthesis.textureCents[(size_t) i + 1];
 }
 
 bool KeyPeakFitter::takeOverFundamental (int k, float trueBin, float s)
@@ -190,16 +190,16 @@ bool KeyPeakFitter::takeOverFundamental (int k, float trueBin, float s)
     for (int i = 0; i < numFundamentals; ++i)
     {
         const int V = fundamentals[(size_t) i];
-        const float ratio = trueBin / std::max (ch.trueFrequency[(size_t) V], 0.5f);
+        const float ratio = trueBin / std::max (ch.analysis.trueFrequency[(size_t) V], 0.5f);
         const float X = std::round (ratio);
-        if (X >= 2.0f && X <= harmonicLimit && ch.magnitude[(size_t) V] >= 0.3f * s
+        if (X >= 2.0f && X <= harmonicLimit && ch.analysis.magnitude[(size_t) V] >= 0.3f * s
             && std::abs (ratio / X - 1.0f) < 0.004f)
         {
-            e.snapCents[(size_t) k] = e.snapCents[(size_t) V];
-            e.glideCents[(size_t) k] = e.glideCents[(size_t) V];
-            e.glideVelocity[(size_t) k] = e.glideVelocity[(size_t) V];
-            e.snapSemitones[(size_t) k] = e.snapSemitones[(size_t) V];
-            e.keyDetune[(size_t) k] = e.keyDetune[(size_t) V];
+            e.keyFit.snapCents[(size_t) k] = e.keyFit.snapCents[(size_t) V];
+            e.keyFit.glideCents[(size_t) k] = e.keyFit.glideCents[(size_t) V];
+            e.keyFit.glideVelocity[(size_t) k] = e.keyFit.glideVelocity[(size_t) V];
+            e.keyFit.snapSemitones[(size_t) k] = e.keyFit.snapSemitones[(size_t) V];
+            e.keyFit.keyDetune[(size_t) k] = e.keyFit.keyDetune[(size_t) V];
             markHarmonic (k);
             return true;
         }
@@ -220,11 +220,11 @@ bool KeyPeakFitter::takeOverLowNote (int k, float f, float s)
         if (X >= 2.0f && X <= 16.0f && low.note->magnitude >= s * 0.15f / 512.0f
             && std::abs (ratio / X - 1.0f) < low.tolerance)
         {
-            e.snapCents[(size_t) k] = low.note->snapCents;
-            e.glideCents[(size_t) k] = low.note->glideCents;
-            e.glideVelocity[(size_t) k] = 0.0f;
-            e.snapSemitones[(size_t) k] = low.note->snapSemitones;
-            e.keyDetune[(size_t) k] = low.note->keyDetune;
+            e.keyFit.snapCents[(size_t) k] = low.note->snapCents;
+            e.keyFit.glideCents[(size_t) k] = low.note->glideCents;
+            e.keyFit.glideVelocity[(size_t) k] = 0.0f;
+            e.keyFit.snapSemitones[(size_t) k] = low.note->snapSemitones;
+            e.keyFit.keyDetune[(size_t) k] = low.note->keyDetune;
             markHarmonic (k);
             return true;
         }
@@ -234,10 +234,10 @@ bool KeyPeakFitter::takeOverLowNote (int k, float f, float s)
 
 void KeyPeakFitter::markHarmonic (int k)
 {
-    e.targetNote[(size_t) k] = noNote;
-    e.nominalNote[(size_t) k] = noNote;
-    e.smoothedPitch[(size_t) k] = noNote;
-    e.prominentFlag[(size_t) k] = 1.0f;
+    e.keyFit.targetNote[(size_t) k] = noNote;
+    e.keyFit.nominalNote[(size_t) k] = noNote;
+    e.keyFit.smoothedPitch[(size_t) k] = noNote;
+    e.keyFit.prominentFlag[(size_t) k] = 1.0f;
 }
 
 // The low band's notes of its latest frame. Each is looked for among
@@ -247,7 +247,7 @@ void KeyPeakFitter::buildLowReferences()
 {
     const auto& tracker = *e.tracker;
     const int count = std::clamp (tracker.lowFundamentalCount[(size_t) c], 0, KeyTracker::maxLowFundamentals);
-    const auto& mag = ch.magnitude;
+    const auto& mag = ch.analysis.magnitude;
     const int top = e.binLimit - 2;
 
     for (int j = 0; j < count; ++j)
@@ -267,7 +267,7 @@ void KeyPeakFitter::buildLowReferences()
 
             if (best >= 0)
             {
-                const float refined = binHz * ch.trueFrequency[(size_t) best];
+                const float refined = binHz * ch.analysis.trueFrequency[(size_t) best];
                 if (std::abs (std::log2 (refined / note.frequency)) < 0.05f)
                 {
                     ref.frequency = refined;

@@ -14,7 +14,7 @@ namespace lumeth::dsp
 // prominent peak), where the key sends it, the glide of its correction, and
 // whether it is a harmonic of a note already fitted (in this channel's frame,
 // or in the low band's latest frame), in which case it moves with that note.
-// The results go to the engine's per-peak vectors at the peak's bin; the low
+// The results go to the per-peak vectors of KeyFitting at the peak's bin; the low
 // band also hands its prominent low notes to the tracker.
 //
 // Lives for one channel's stage; holds the fundamentals found so far in
@@ -50,7 +50,7 @@ private:
     void buildLowReferences();
 
     SpectralEngine& e;
-    SpectralEngine::ChannelState& ch;
+    ChannelState& ch;
     const int c;
     const float A;
     const float binHz;

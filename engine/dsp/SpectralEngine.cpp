@@ -3,6 +3,7 @@
 #include "BinHelpers.h"
 #include "DspConstants.h"
 #include "KeyTracker.h"
+#include "Refill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,33 +23,6 @@ namespace
             return hi;
         return (int) v;
     }
-
-    template <typename T>
-    void refill (std::vector<T>& v, int n, T value)
-    {
-        v.assign ((size_t) n, value);
-    }
-}
-
-//==============================================================================
-void SpectralEngine::ChannelState::prepare (int frameSize, int bins)
-{
-    refill (inputFrame, frameSize, 0.0f);
-    refill (outputAccumulator, frameSize, 0.0f);
-
-    for (auto* v : { &phaseAccumulator, &previousPhase, &trueFrequency, &texture, &shiftRatio,
-                     &shimmerMagnitude, &shimmerPhase, &shimmerFrequency, &fillPhase, &envelope,
-                     &magnitude, &meanMagnitude, &glide, &glideVel,
-                     &chorusPhase[0], &chorusPhase[1], &harmonyPhase[0], &harmonyPhase[1] })
-        refill (*v, bins, 0.0f);
-
-    refill (scratchSum, bins + 1, 0.0f);
-    refill (magnitudeSum, bins + 1, 0.0f);
-
-    for (auto* v : { &previousTarget, &previousNote, &previousPitch })
-        refill (*v, bins, -1000.0f);
-
-    refill (harmonySpectrum, bins, Complex {});
 }
 
 //==============================================================================
@@ -118,20 +92,17 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     computeBinLimits();
     numChannels = std::clamp (newNumChannels, 1, 2);
 
-    // Window, bin positions, field-curve source.
+    // Window, bin positions.
     computeWindow();
     tables.logPosition.resize ((size_t) numBins);
-    refill (channel0Texture, numBins, 0.0f);
 
     // Analysis bands; nothing measured yet.
     computeBands();
     for (auto& b : bandLevels)
         b.store (-120.0f);
 
-    // Low fade, onset memory, per-bin tables.
+    // Low fade, per-bin tables.
     tables.lowFade.resize ((size_t) numBins);
-    refill (previousMagnitudeSum, numBins, 0.0f);
-    onsetHold = 0.0f;
     computeBinTables();
 
     // Interpolation tables of the four field layers.
@@ -142,38 +113,6 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     for (int k = 0; k < numBins; ++k)
         tables.logPositionPow[(size_t) k] = std::pow (tables.logPosition[(size_t) k], 1.2f);
 
-    // Both channel records, whatever the channel count, with their fixed seeds.
-    for (int c = 0; c < 2; ++c)
-    {
-        auto& ch = channels[(size_t) c];
-        ch.prepare (fftSize, numBins);
-        refill (ownerWeight[(size_t) c], numBins, 1.0f);
-        refill (ownerProminent[(size_t) c], numBins, 0.0f);
-        refill (spectrum[(size_t) c], numBins, Complex {});
-        refill (outSpectrum[(size_t) c], numBins, Complex {});
-        refill (modulation.channelFieldBins[(size_t) c], numBins, 0.0f);
-        refill (modulation.seedFieldBins[(size_t) c], numBins, 0.0f);
-        ch.noiseState = noiseSeed (c);
-        ch.channelField.build (channelFieldSeed (c), 1.0f);
-        ch.seedField.build (seedFieldSeed (c), seedFieldRateScale);
-    }
-
-    // Shared field and per-bin field buffers.
-    modulation.sharedField.build (sharedFieldSeed, 1.0f);
-    for (auto* v : { &modulation.sharedFieldBins, &modulation.spreadFieldBins, &modulation.rippleSum, &shiftBins })
-        refill (*v, numBins, 0.0f);
-
-    // Per-bin working vectors.
-    for (auto* v : { &range.lowPane, &range.highPane, &textureCents, &chorusShift[0], &chorusShift[1],
-                     &thirdShift, &fifthShift, &glideCents, &glideVelocity, &targetNote,
-                     &thirdLevel, &fifthLevel, &thirdInterval, &fifthInterval, &range.inRange,
-                     &snapCents, &keyDetune, &nominalNote, &smoothedPitch, &prominentFlag,
-                     &keyFrequency, &keyMagnitude, &upperWeight, &keyReference })
-        refill (*v, numBins, 0.0f);
-
-    refill (scratch.cumulativeScratch, numBins + 1, 0.0f);
-    refill (snapSemitones, numBins, 0);
-
     // Crossover between the two engines: 1 up to 599 Hz, 0 from 610 Hz.
     tables.crossover.resize ((size_t) numBins);
     for (int k = 0; k < numBins; ++k)
@@ -182,10 +121,29 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         tables.crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
 
-    // Peak bookkeeping; room for a peak at every bin, so frames never allocate.
-    refill (owner, numBins, -1);
-    peaks.clear();
-    peaks.reserve ((size_t) numBins);
+    // Both channel records, whatever the channel count, with their fixed
+    // seeds, and the per-bin records of the stages; peak bookkeeping has room
+    // for a peak at every bin, so frames never allocate.
+    for (int c = 0; c < 2; ++c)
+    {
+        channels[(size_t) c].prepare (fftSize, numBins, noiseSeed (c));
+        modulation.channelField[(size_t) c].build (channelFieldSeed (c), 1.0f);
+        modulation.seedField[(size_t) c].build (seedFieldSeed (c), seedFieldRateScale);
+        refill (modulation.channelFieldBins[(size_t) c], numBins, 0.0f);
+        refill (modulation.seedFieldBins[(size_t) c], numBins, 0.0f);
+    }
+    analysis.prepare (numBins);
+    share.prepare (numBins);
+    keyFit.prepare (numBins);
+    synthesis.prepare (numBins);
+    for (auto* v : { &range.lowPane, &range.highPane, &range.inRange })
+        refill (*v, numBins, 0.0f);
+    refill (scratch.cumulativeScratch, numBins + 1, 0.0f);
+
+    // Shared field and per-bin field buffers.
+    modulation.sharedField.build (sharedFieldSeed, 1.0f);
+    for (auto* v : { &modulation.sharedFieldBins, &modulation.spreadFieldBins, &modulation.rippleSum })
+        refill (*v, numBins, 0.0f);
 
     // A key-mode run starts fully faded in (the low band restarts its fade
     // from 0 when it activates); the first key-mode frame computes the range curves.
@@ -206,7 +164,6 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
 
     // Slow time bases.
     modulation.transientTime = 1.0f;
-    onset = 0.0f;
     modulation.lfoPhase1 = 0.0f;
     modulation.lfoPhase2 = 0.0f;
     modulation.transientEnvelope = 0.0f;

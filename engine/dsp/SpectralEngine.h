@@ -1,14 +1,19 @@
 #pragma once
 
+#include "Analysis.h"
+#include "BandShare.h"
 #include "BinTables.h"
+#include "ChannelState.h"
 #include "Fft.h"
 #include "FrameContext.h"
 #include "FrameScratch.h"
+#include "KeyFitting.h"
 #include "KeyRange.h"
 #include "LevelMatch.h"
 #include "ModField.h"
 #include "Modulation.h"
 #include "ParamSnapshot.h"
+#include "Synthesis.h"
 
 #include <array>
 #include <atomic>
@@ -28,8 +33,10 @@ class KeyTracker;
 // frame length.
 //
 // A plain DSP record: the members are public so that the stages of a frame,
-// which live in several source files, and the tests can reach them. Every
-// buffer is sized in prepare; a frame allocates nothing.
+// which live in several source files, and the tests can reach them. The
+// state is grouped into records, each declared beside the stage that owns
+// it; the declarations of the stages below say which records each reads and
+// writes. Every buffer is sized in prepare; a frame allocates nothing.
 class SpectralEngine
 {
 public:
@@ -46,37 +53,6 @@ public:
     // Pool ripples in a frame of the given density: round(3 D) + 3, 0..numRipples.
     static int rippleCount (float density) noexcept;
 
-    // Per-channel state; every engine holds exactly two, whatever the count.
-    struct ChannelState
-    {
-        std::vector<float> inputFrame;          // last fftSize input samples, newest hop at the end
-        std::vector<float> outputAccumulator;   // overlap-add; its first hopSize samples are the next output
-        std::vector<float> phaseAccumulator;
-        std::vector<float> previousPhase;
-        std::vector<float> trueFrequency;
-        std::vector<float> texture;
-        std::vector<float> shiftRatio;
-        std::vector<float> shimmerMagnitude, shimmerPhase, shimmerFrequency;
-        std::vector<float> fillPhase;
-        std::vector<float> envelope;
-        std::vector<float> scratchSum;          // numBins + 1
-        std::vector<float> magnitude;
-        std::vector<float> magnitudeSum;        // numBins + 1
-        std::vector<float> meanMagnitude;
-        std::vector<float> previousTarget, previousNote, previousPitch;   // -1000 for none
-        std::vector<float> glide, glideVel;
-        std::array<std::vector<float>, 2> chorusPhase;
-        std::array<std::vector<float>, 2> harmonyPhase;
-        Spectrum harmonySpectrum;
-        std::uint32_t noiseState = 1;
-        ModField channelField;
-        ModField seedField;
-
-        // Every vector refilled with its length and start value (no
-        // reallocation when the sizes are unchanged).
-        void prepare (int fftSize, int numBins);
-    };
-
     explicit SpectralEngine (int fftOrder);
 
     SpectralEngine (const SpectralEngine&) = delete;
@@ -85,6 +61,9 @@ public:
     SpectralEngine& operator= (SpectralEngine&&) = delete;
 
     void prepare (double sampleRate, int numChannels, KeyTracker* tracker);
+
+    // The parameters the next frames glide to; prepare starts on them.
+    void setParameters (const ParamSnapshot& snapshot) noexcept { target = snapshot; }
 
     // Replaces each input sample of the first min(prepared, given) channels by
     // the engine's output; further channels are left as they are.
@@ -122,7 +101,7 @@ public:
     int hopCounter = 0;
     bool active = false;          // low band: running, not idle
     int activeFrames = 0;
-    ParamSnapshot target;         // the latest snapshot, written by the container
+    ParamSnapshot target;         // the latest snapshot (setParameters)
     ParamSnapshot current;        // its per-frame smoothed copy
     float muteLowFade = 0.0f, muteHighFade = 0.0f;
     float keyFade = 0.0f;
@@ -131,45 +110,19 @@ public:
     // The records of the stages, each declared beside the stage that owns it.
     BinTables tables;             // built by prepare
     KeyRange range;               // edges from the smoothing, curves while key mode is on
+    BandShare share;              // this engine's share of each bin while the low band is in force
     Modulation modulation;        // advanced by the frame start
+    Analysis analysis;            // the analysis spectra, the input level and the onset detector
+    KeyFitting keyFit;            // peaks, owners and shifts of the channel in progress
+    Synthesis synthesis;          // texture, placement and the synthesis spectra
     LevelMatch levelMatch;        // the output stage
     FrameScratch scratch;         // working buffers, nothing kept between frames
+    std::array<ChannelState, 2> channels;   // what each channel keeps from frame to frame
 
-    // Analysis (SpectralEngineAnalysis.cpp): the spectra, the onset detector,
-    // and what the full band publishes.
-    std::array<ChannelState, 2> channels;
-    std::array<Spectrum, 2> spectrum;      // analysis spectrum per channel
-    std::array<Spectrum, 2> outSpectrum;   // synthesis spectrum per channel
-    float inputLevel = 0.0f;
-    std::vector<float> previousMagnitudeSum;
-    float onset = 0.0f;
-    float onsetHold = 0.0f;
-    std::vector<float> upperWeight;        // this engine's share of each bin while the low band is in force
+    // Published for other threads (the full band only): the analysis band
+    // levels in dB and channel 0's texture field from 30 Hz to 19 kHz.
     std::array<std::atomic<float>, numBands> bandLevels {};
     std::array<std::atomic<float>, fieldCurvePoints> fieldCurve {};
-    std::vector<float> channel0Texture;    // the published field curve's source
-
-    // Per bin, from the texture and the key fitting to the placement and the
-    // shimmer (SpectralEngineTexture.cpp, SpectralEngineKeyFit.cpp).
-    std::vector<float> textureCents;
-    std::array<std::vector<float>, 2> chorusShift;
-    std::vector<float> thirdShift, fifthShift;
-    std::vector<float> glideCents, glideVelocity;
-    std::vector<float> targetNote;
-    std::vector<float> thirdLevel, fifthLevel;
-    std::vector<float> thirdInterval, fifthInterval;
-    std::vector<float> snapCents;
-    std::vector<float> keyDetune;
-    std::vector<float> nominalNote, smoothedPitch;
-    std::vector<float> prominentFlag;
-    std::vector<float> keyFrequency, keyMagnitude;
-    std::vector<float> keyReference;
-    std::array<std::vector<float>, 2> ownerWeight;
-    std::array<std::vector<float>, 2> ownerProminent;
-    std::vector<int> owner;
-    std::vector<int> peaks;
-    std::vector<int> snapSemitones;
-    std::vector<float> shiftBins;
 
     //==============================================================================
     // Seeds and rates fixed for every preparation.
@@ -188,20 +141,22 @@ private:
     void computeBands();
     void computeBinTables();
 
-    // Frame stages, in the order a frame runs them.
-    bool runLowBandGate (int numChannelsInFrame);   // false: idle frame, nothing more to do
-    void smoothFades();
-    void handOverLowBand();
-    void analyseChannels (int numChannelsInFrame);
+    // Frame stages, in the order a frame runs them. Each line says what the
+    // stage reads (besides the instance constants, `frame` and `tables`) and
+    // what it writes; "ch" is the channel's ChannelState.
+    bool runLowBandGate (int numChannelsInFrame);   // false: idle frame. reads target, keyFade; writes active, channels on a restart
+    void smoothFades();                             // reads target; writes current, the fades, range
+    void handOverLowBand();                         // reads the tracker's low fade; writes frame.kL, share.upperWeight
+    void analyseChannels (int numChannelsInFrame);  // reads ch.inputFrame; writes analysis.spectrum, ch.analysis, frame energies
     void analyseChannelReal (int channel);
     void analysePackedPair();
-    void measureMagnitudes (int channel);
-    void publishInputAnalysis (int numChannelsInFrame);
-    void synthesiseChannel (int channel);
+    void measureMagnitudes (int channel);           // reads analysis.spectrum, share.upperWeight; writes ch.analysis magnitudes, frame.P, Pu
+    void publishInputAnalysis (int numChannelsInFrame);   // writes levelMatch's energy ring, analysis.inputLevel, bandLevels
+    void synthesiseChannel (int channel);           // the per-channel stages below, in order
     bool mixChannel (int channel, Complex* mixed) noexcept;   // false: the mix is zero in every bin
     void resynthesiseChannelReal (int channel);
     void resynthesisePackedPair();
-    void updateOutputGain (int numChannelsInFrame);
+    void updateOutputGain (int numChannelsInFrame); // reads ch.outputAccumulator; writes levelMatch
 
     void shiftInputFrame (int channel) noexcept;
     void shiftOutputAccumulator (int channel) noexcept;
@@ -213,47 +168,52 @@ public:
     FrameContext frame;   // per-frame quantities of the frame in progress
 
     // Frame start (SpectralEngineAnalysis.cpp).
-    void computeFrameContext (int numChannelsInFrame);
-    void detectOnset (int numChannelsInFrame);
-    void advanceFields (int numChannelsInFrame);
-    void updateRipples();
-    void advanceTimeBases();
-    void publishFieldCurve();
+    void computeFrameContext (int numChannelsInFrame);   // reads current, keyFade; writes frame
+    void detectOnset (int numChannelsInFrame);           // reads ch.analysis.magnitude; writes analysis onset
+    void advanceFields (int numChannelsInFrame);         // reads analysis.inputLevel; writes modulation fields
+    void updateRipples();                                // writes modulation ripples
+    void advanceTimeBases();                             // reads analysis.onset; writes modulation time bases
+    void publishFieldCurve();                            // reads synthesis.channel0Texture; writes fieldCurve
 
     // Per channel: texture and resynthesis (SpectralEngineTexture.cpp).
-    void phaseVocoder (int channel);
-    void computeTexture (int channel);
-    void computeChorusShifts (int channel);
-    void advanceSynthesisPhases (int channel);
-    void placeBins (int channel);
-    void computeKeyReference (int channel);
+    void phaseVocoder (int channel);            // reads analysis.spectrum; writes ch.analysis phases and frequencies
+    void computeTexture (int channel);          // reads modulation; writes ch.synthesis.texture, synthesis textureCents
+                                                // and channel0Texture; clears keyFit.shiftBins
+    void computeChorusShifts (int channel);     // reads keyFit owners, shifts, ch.keyFit.shiftRatio; writes synthesis.chorusShift
+    void advanceSynthesisPhases (int channel);  // reads keyFit, synthesis.chorusShift; writes ch.synthesis phases
+    void placeBins (int channel);               // reads analysis, keyFit, ch.synthesis; writes synthesis.outSpectrum,
+                                                // key-mode max-hold, ch.synthesis.harmonySpectrum
+    void computeKeyReference (int channel);     // key mode: reads the max-hold, ch.analysis; writes synthesis.keyReference
 
-    // Per channel: key fitting (SpectralEngineKeyFit.cpp). Builds peaks and
-    // owners, feeds the key tracker, fills shiftBins, shiftRatio and the
-    // harmony buffers.
+    // Per channel: key fitting (SpectralEngineKeyFit.cpp). Reads ch.analysis,
+    // synthesis.textureCents, range, current; writes keyFit, ch.keyFit, and
+    // feeds the key tracker.
     void fitKeys (int channel);
-    void pickPeaks (int channel);                     // peaks and owner regions
+    void pickPeaks (int channel);                     // keyFit.peaks and keyFit.owner
     bool isProminent (int channel, int bin) const noexcept;
     void feedTracker (int channel, float maxPeakMagnitude, float binHz, float lowKeyFade);
 
     // Per channel: tone laws, shimmer, envelope limit (SpectralEngineToneLaws.cpp,
     // SpectralEngineShimmer.cpp). shapeSpectrum runs the five in a frame's
-    // order: tone law, shimmer, envelope limit, prism tilt, harmony.
+    // order: tone law, shimmer, envelope limit, prism tilt, harmony. Each
+    // changes synthesis.outSpectrum of the channel.
     void shapeSpectrum (int channel);
-    void applyToneLaw (int channel);
-    void runShimmer (int channel);
-    void limitEnvelope (int channel);
+    void applyToneLaw (int channel);     // reads modulation, ch.analysis, the max-hold; writes ch.shaping fill phases and noise
+    void runShimmer (int channel);       // reads ch.analysis, keyFit, modulation; writes ch.shaping shimmer
+    void limitEnvelope (int channel);    // reads synthesis.keyReference or ch.analysis.meanMagnitude; writes ch.shaping.envelope
     void applyPrismTilt (int channel);
-    void addHarmony (int channel);
+    void addHarmony (int channel);       // reads ch.synthesis.harmonySpectrum
 
     // Per channel and after the channels: output stage (SpectralEngineOutput.cpp).
-    void computeOwnerWeights (int channel);
-    void measureOutputEnergy (int channel);
-    void outputStage (int numChannelsInFrame);   // level match, mix, inverse transform, output gain
+    void computeOwnerWeights (int channel);   // reads keyFit.owner; writes share.ownerWeight
+    void measureOutputEnergy (int channel);   // reads synthesis.outSpectrum, share; adds to frame.outputEnergy
+    void outputStage (int numChannelsInFrame);   // level match, mix, inverse transform, output gain:
+                                                 // reads analysis, synthesis, keyFit, share, range; writes
+                                                 // ch.outputAccumulator, levelMatch
 
     // After both channels.
-    void spreadStereo();          // SpectralEngineToneLaws.cpp
-    void updateTracker();         // SpectralEngineKeyFit.cpp
+    void spreadStereo();          // SpectralEngineToneLaws.cpp: reads modulation; changes both outSpectrum
+    void updateTracker();         // SpectralEngineKeyFit.cpp: reads current, target; updates the key tracker
 };
 
 } // namespace lumeth::dsp

@@ -131,9 +131,9 @@ void SpectralEngine::analyseChannels (int m)
 LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
 {
     auto& ch = channels[(size_t) c];
-    const auto& X = spectrum[(size_t) c];
-    float* __restrict mag = ch.magnitude.data();
-    float* __restrict sum = ch.magnitudeSum.data();
+    const auto& X = analysis.spectrum[(size_t) c];
+    float* __restrict mag = ch.analysis.magnitude.data();
+    float* __restrict sum = ch.analysis.magnitudeSum.data();
 
     const Complex* __restrict bins = X.data();
     for (int k = 0; k < magnitudeBins; ++k)
@@ -150,7 +150,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
         for (int k = 0; k < numBins; ++k)
         {
             const float e = std::norm (X[(size_t) k]);
-            const float u = upperWeight[(size_t) k];
+            const float u = share.upperWeight[(size_t) k];
             P += e;
             Pu += e * u * u;
         }
@@ -165,7 +165,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
 
     // Local mean over a window of about ±8 % of the bin plus 2 bins, from the
     // prefix sums.
-    float* mean = ch.meanMagnitude.data();
+    float* mean = ch.analysis.meanMagnitude.data();
     for (int k = 1; k < binLimit; ++k)
     {
         const int half = k / 12 + 2;
@@ -189,7 +189,7 @@ void SpectralEngine::publishInputAnalysis (int m)
 
     // -55 dB reads 0, -15 dB reads 1.
     const float meanPower = f.P / (float) (m * fftSize);
-    inputLevel = clamp01 ((10.0f * std::log10 (meanPower + 1e-12f) + 55.0f) / 40.0f);
+    analysis.inputLevel = clamp01 ((10.0f * std::log10 (meanPower + 1e-12f) + 55.0f) / 40.0f);
 
     if (isLowBand)
         return;
@@ -203,7 +203,7 @@ void SpectralEngine::publishInputAnalysis (int m)
         float power = 0.0f;
         for (int c = 0; c < m; ++c)
         {
-            const auto& X = spectrum[(size_t) c];
+            const auto& X = analysis.spectrum[(size_t) c];
             float channelPower = 0.0f;
             for (int k = lo; k < hi; ++k)
                 channelPower += std::norm (X[(size_t) k]);
@@ -218,9 +218,9 @@ void SpectralEngine::publishInputAnalysis (int m)
 LUMETH_VECTOR_CLONES void SpectralEngine::detectOnset (int m)
 {
     // Positive spectral flux relative to the frame's total magnitude.
-    const float* __restrict left = channels[0].magnitude.data();
-    const float* __restrict right = channels[1].magnitude.data();
-    float* __restrict previous = previousMagnitudeSum.data();
+    const float* __restrict left = channels[0].analysis.magnitude.data();
+    const float* __restrict right = channels[1].analysis.magnitude.data();
+    float* __restrict previous = analysis.previousMagnitudeSum.data();
     float flux = 0.0f, total = 0.0f;
     for (int k = 4; k < binLimit; ++k)
     {
@@ -230,8 +230,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::detectOnset (int m)
         previous[k] = s;
     }
 
-    onset = clamp01 ((flux / (total + 1e-9f) - 0.12f) * 4.0f);
-    onsetHold = std::max (onset, 0.62f * onsetHold);
+    analysis.onset = clamp01 ((flux / (total + 1e-9f) - 0.12f) * 4.0f);
+    analysis.onsetHold = std::max (analysis.onset, 0.62f * analysis.onsetHold);
 }
 
 void SpectralEngine::advanceFields (int m)
@@ -253,7 +253,7 @@ void SpectralEngine::advanceFields (int m)
     const float* seedWeights = fine;
     if (f.tone == tonePrism)
     {
-        seedRate = 0.45f * f.R * (1.0f + 0.6f * inputLevel);
+        seedRate = 0.45f * f.R * (1.0f + 0.6f * analysis.inputLevel);
         seedWeights = coarse;
     }
     else if (f.tone == tonePool)
@@ -263,11 +263,12 @@ void SpectralEngine::advanceFields (int m)
 
     for (int c = 0; c < m; ++c)
     {
-        auto& ch = channels[(size_t) c];
-        ch.channelField.advance (f.dt, f.R);
-        ch.seedField.advance (f.dt, seedRate);
-        ch.channelField.render (tables.fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
-        ch.seedField.render (tables.fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
+        auto& own = modulation.channelField[(size_t) c];
+        auto& seed = modulation.seedField[(size_t) c];
+        own.advance (f.dt, f.R);
+        seed.advance (f.dt, seedRate);
+        own.render (tables.fieldTables.data(), fine, modulation.channelFieldBins[(size_t) c], rendered);
+        seed.render (tables.fieldTables.data(), seedWeights, modulation.seedFieldBins[(size_t) c], rendered);
     }
 
     modulation.spreadField.advance (f.dt, 0.5f * f.R);
@@ -317,7 +318,7 @@ void SpectralEngine::advanceTimeBases()
     modulation.lfoPhase2 = wrapUnit (modulation.lfoPhase2 + f.dt * 0.04f * f.R);
 
     // A new transient only once the last one has mostly died away.
-    if (onset > 0.6f && modulation.transientEnvelope < 0.35f)
+    if (analysis.onset > 0.6f && modulation.transientEnvelope < 0.35f)
     {
         modulation.transientEnvelope = 1.0f;
         modulation.transientTime = 0.0f;
@@ -341,7 +342,7 @@ void SpectralEngine::publishFieldCurve()
     {
         const float bin = (float) axisLowHz * std::pow (axisRatio, (float) s / 95.0f) / binHz;
         const int i = bin < 1.0f ? 1 : bin >= 1023.0f ? 1023 : (int) bin;
-        fieldCurve[(size_t) s].store (channel0Texture[(size_t) i]);
+        fieldCurve[(size_t) s].store (synthesis.channel0Texture[(size_t) i]);
     }
 }
 

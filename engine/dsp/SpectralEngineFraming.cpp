@@ -222,33 +222,21 @@ void SpectralEngine::handOverLowBand()
     {
         // The share of every bin that the low band keeps.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = kL * tables.crossover[(size_t) k];
+            share.upperWeight[(size_t) k] = kL * tables.crossover[(size_t) k];
     }
     else if (frame.lowBandInForce)
     {
         // The rest; otherwise upperWeight keeps its old values and is not read.
         for (int k = 0; k < numBins; ++k)
-            upperWeight[(size_t) k] = 1.0f - kL * tables.crossover[(size_t) k];
+            share.upperWeight[(size_t) k] = 1.0f - kL * tables.crossover[(size_t) k];
     }
 }
 
 void SpectralEngine::resetChannels()
 {
     for (auto& ch : channels)
-    {
-        for (auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency,
-                         &ch.shimmerMagnitude, &ch.shimmerPhase, &ch.shimmerFrequency,
-                         &ch.fillPhase, &ch.envelope, &ch.glide, &ch.glideVel,
-                         &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0], &ch.harmonyPhase[1],
-                         &ch.outputAccumulator })
-            std::fill (v->begin(), v->end(), 0.0f);
-
-        for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
-            std::fill (v->begin(), v->end(), -1000.0f);
-    }
-
-    std::fill (previousMagnitudeSum.begin(), previousMagnitudeSum.end(), 0.0f);
-    onsetHold = 0.0f;
+        ch.restart();
+    analysis.restart();
 
     levelMatch.reset();   // keeps inputEnergyIndex
 
@@ -260,7 +248,7 @@ void SpectralEngine::resetChannels()
 void SpectralEngine::analyseChannelReal (int c)
 {
     const auto& input = channels[(size_t) c].inputFrame;
-    auto& X = spectrum[(size_t) c];
+    auto& X = analysis.spectrum[(size_t) c];
 
     if (allBitsZero (input))
     {
@@ -295,8 +283,8 @@ void SpectralEngine::analysePackedPair()
 
     fft.forwardComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
-    auto& X0 = spectrum[0];
-    auto& X1 = spectrum[1];
+    auto& X0 = analysis.spectrum[0];
+    auto& X1 = analysis.spectrum[1];
     const int mask = fftSize - 1;
 
     for (int k = 0; k < numBins; ++k)
@@ -328,8 +316,8 @@ void SpectralEngine::resynthesisePackedPair()
     // One complex inverse for both channels: y = y0 + i y1, where both are
     // real, so each channel comes back as the real or imaginary part. The
     // spectrum is extended to the negative frequencies by conjugate symmetry.
-    auto& S0 = outSpectrum[0];
-    auto& S1 = outSpectrum[1];
+    auto& S0 = synthesis.outSpectrum[0];
+    auto& S1 = synthesis.outSpectrum[1];
     const int half = fftSize / 2;
 
     for (auto* s : { &S0, &S1 })

@@ -25,10 +25,10 @@ namespace
     void chooseHarmony (SpectralEngine& e, int c, int S, float A)
     {
         const auto& ch = e.channels[(size_t) c];
-        const float target = e.targetNote[(size_t) S];
-        const float hz = (float) e.frame.binHz * ch.trueFrequency[(size_t) S];
+        const float target = e.keyFit.targetNote[(size_t) S];
+        const float hz = (float) e.frame.binHz * ch.analysis.trueFrequency[(size_t) S];
 
-        if (! hasNote (target) || ! (target < 1.0e6f) || ! (ch.magnitude[(size_t) S] >= 0.2f * A)
+        if (! hasNote (target) || ! (target < 1.0e6f) || ! (ch.analysis.magnitude[(size_t) S] >= 0.2f * A)
             || ! (hz > 120.0f && hz < 3000.0f))
             return;
 
@@ -41,13 +41,13 @@ namespace
 
         if (e.frame.thirdLevel > 0.0f && m2 - z <= 9)
         {
-            e.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.range.inRange[(size_t) S];
-            e.thirdInterval[(size_t) S] = (float) (m2 - z);
+            e.keyFit.thirdLevel[(size_t) S] = e.frame.thirdLevel * e.range.inRange[(size_t) S];
+            e.keyFit.thirdInterval[(size_t) S] = (float) (m2 - z);
         }
         if (e.frame.fifthLevel > 0.0f && m4 - z <= 12)
         {
-            e.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.range.inRange[(size_t) S];
-            e.fifthInterval[(size_t) S] = (float) (m4 - z);
+            e.keyFit.fifthLevel[(size_t) S] = e.frame.fifthLevel * e.range.inRange[(size_t) S];
+            e.keyFit.fifthInterval[(size_t) S] = (float) (m4 - z);
         }
     }
 
@@ -55,35 +55,35 @@ namespace
     // bins. The resynthesis accumulates phase from the shift every frame, so a
     // value that is not finite would poison the bin for good: such a bin
     // stays where it is instead.
-    void setShift (SpectralEngine& e, SpectralEngine::ChannelState& ch, int R, float ratio, float frequency)
+    void setShift (SpectralEngine& e, ChannelState& ch, int R, float ratio, float frequency)
     {
         const float shift = ratio * frequency;
         const bool finite = std::isfinite (shift) && std::isfinite (ratio);
-        e.shiftBins[(size_t) R] = finite ? shift : 0.0f;
-        ch.shiftRatio[(size_t) R] = finite ? ratio : 0.0f;
+        e.keyFit.shiftBins[(size_t) R] = finite ? shift : 0.0f;
+        ch.keyFit.shiftRatio[(size_t) R] = finite ? ratio : 0.0f;
     }
 
     // 2^(cents / 1200) of the detune a bin passes on as an owner peak (the
     // key detune in key mode, else the texture, plus snap and glide).
     inline float ownerPitchFactor (const SpectralEngine& e, bool keyOn, int S) noexcept
     {
-        const float detune = keyOn ? e.keyDetune[(size_t) S] : e.textureCents[(size_t) S];
-        return fast::exp2 ((detune + e.snapCents[(size_t) S] + e.glideCents[(size_t) S]) / 1200.0f);
+        const float detune = keyOn ? e.keyFit.keyDetune[(size_t) S] : e.synthesis.textureCents[(size_t) S];
+        return fast::exp2 ((detune + e.keyFit.snapCents[(size_t) S] + e.keyFit.glideCents[(size_t) S]) / 1200.0f);
     }
 
     // The pitch factors of the bins below binLimit: as their own movers (by
     // their texture) and as owners, in one pass.
     LUMETH_VECTOR_CLONES void computePitchFactors (const SpectralEngine& e, bool keyOn,
-                                                   float* __restrict own, float* __restrict owner)
+                                                   float* __restrict own, float* __restrict asOwner)
     {
-        const float* __restrict texture = e.textureCents.data();
-        const float* __restrict detune = keyOn ? e.keyDetune.data() : e.textureCents.data();
-        const float* __restrict snap = e.snapCents.data();
-        const float* __restrict glide = e.glideCents.data();
+        const float* __restrict texture = e.synthesis.textureCents.data();
+        const float* __restrict detune = keyOn ? e.keyFit.keyDetune.data() : e.synthesis.textureCents.data();
+        const float* __restrict snap = e.keyFit.snapCents.data();
+        const float* __restrict glide = e.keyFit.glideCents.data();
         for (int k = 0; k < e.binLimit; ++k)
         {
             own[k] = fast::exp2 (texture[k] / 1200.0f);
-            owner[k] = fast::exp2 ((detune[k] + snap[k] + glide[k]) / 1200.0f);
+            asOwner[k] = fast::exp2 ((detune[k] + snap[k] + glide[k]) / 1200.0f);
         }
     }
 
@@ -93,7 +93,7 @@ namespace
     void distribute (SpectralEngine& e, int c, float A)
     {
         auto& ch = e.channels[(size_t) c];
-        auto& prominence = e.ownerProminent[(size_t) c];
+        auto& prominence = e.keyFit.ownerProminent[(size_t) c];
         const bool keyOn = e.keyFade > 0.0f;
         const bool harmonyOn = e.frame.harmonyOn;
 
@@ -105,28 +105,28 @@ namespace
 
         for (int R = 1; R < e.binLimit; ++R)
         {
-            const int S = e.owner[(size_t) R];
+            const int S = e.keyFit.owner[(size_t) R];
             if (S < 0)
             {
                 const float U = ownFactor[R];
-                setShift (e, ch, R, U - 1.0f, ch.trueFrequency[(size_t) R]);
-                ch.glide[(size_t) R] = 0.0f;
-                ch.glideVel[(size_t) R] = 0.0f;
-                ch.previousTarget[(size_t) R] = noNote;
-                ch.previousNote[(size_t) R] = noNote;
-                ch.previousPitch[(size_t) R] = noNote;
+                setShift (e, ch, R, U - 1.0f, ch.analysis.trueFrequency[(size_t) R]);
+                ch.keyFit.glide[(size_t) R] = 0.0f;
+                ch.keyFit.glideVel[(size_t) R] = 0.0f;
+                ch.keyFit.previousTarget[(size_t) R] = noNote;
+                ch.keyFit.previousNote[(size_t) R] = noNote;
+                ch.keyFit.previousPitch[(size_t) R] = noNote;
                 prominence[(size_t) R] = 0.0f;
                 continue;
             }
 
             const float Y = S < e.binLimit ? ownerFactor[S] : ownerPitchFactor (e, keyOn, S);
-            setShift (e, ch, R, Y - 1.0f, ch.trueFrequency[(size_t) S]);
-            ch.glide[(size_t) R] = e.glideCents[(size_t) S];
-            ch.glideVel[(size_t) R] = e.glideVelocity[(size_t) S];
-            ch.previousTarget[(size_t) R] = e.targetNote[(size_t) S];
-            ch.previousNote[(size_t) R] = e.nominalNote[(size_t) S];
-            ch.previousPitch[(size_t) R] = e.smoothedPitch[(size_t) S];
-            prominence[(size_t) R] = e.prominentFlag[(size_t) S];
+            setShift (e, ch, R, Y - 1.0f, ch.analysis.trueFrequency[(size_t) S]);
+            ch.keyFit.glide[(size_t) R] = e.keyFit.glideCents[(size_t) S];
+            ch.keyFit.glideVel[(size_t) R] = e.keyFit.glideVelocity[(size_t) S];
+            ch.keyFit.previousTarget[(size_t) R] = e.keyFit.targetNote[(size_t) S];
+            ch.keyFit.previousNote[(size_t) R] = e.keyFit.nominalNote[(size_t) S];
+            ch.keyFit.previousPitch[(size_t) R] = e.keyFit.smoothedPitch[(size_t) S];
+            prominence[(size_t) R] = e.keyFit.prominentFlag[(size_t) S];
 
             if (R == S && harmonyOn)
                 chooseHarmony (e, c, S, A);
@@ -138,14 +138,14 @@ namespace
         // The voices move with their owner's fitted ratio, a whole interval up.
         for (int R = 1; R < e.binLimit; ++R)
         {
-            const int S = e.owner[(size_t) R];
-            if (S < 0 || ! (e.thirdLevel[(size_t) S] > 0.0f || e.fifthLevel[(size_t) S] > 0.0f))
+            const int S = e.keyFit.owner[(size_t) R];
+            if (S < 0 || ! (e.keyFit.thirdLevel[(size_t) S] > 0.0f || e.keyFit.fifthLevel[(size_t) S] > 0.0f))
                 continue;
 
-            const float r = ch.shiftRatio[(size_t) S] + 1.0f;
-            const float ownerBin = ch.trueFrequency[(size_t) S];
-            e.thirdShift[(size_t) R] = (fast::exp2 (e.thirdInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
-            e.fifthShift[(size_t) R] = (fast::exp2 (e.fifthInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+            const float r = ch.keyFit.shiftRatio[(size_t) S] + 1.0f;
+            const float ownerBin = ch.analysis.trueFrequency[(size_t) S];
+            e.keyFit.thirdShift[(size_t) R] = (fast::exp2 (e.keyFit.thirdInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
+            e.keyFit.fifthShift[(size_t) R] = (fast::exp2 (e.keyFit.fifthInterval[(size_t) S] / 12.0f) * r - 1.0f) * ownerBin;
         }
     }
 }
@@ -161,20 +161,20 @@ void SpectralEngine::fitKeys (int c)
 
     pickPeaks (c);
 
-    const auto& magnitude = channels[(size_t) c].magnitude;
+    const auto& magnitude = channels[(size_t) c].analysis.magnitude;
     float A = 0.0f;
-    for (int k : peaks)
+    for (int k : keyFit.peaks)
         A = std::max (A, magnitude[(size_t) k]);
 
     feedTracker (c, A, (float) frame.binHz, lowKeyFade);
 
     // Harmony levels are per peak; clearing every bin keeps stale levels of
     // former peaks out of reach.
-    std::fill (thirdLevel.begin(), thirdLevel.end(), 0.0f);
-    std::fill (fifthLevel.begin(), fifthLevel.end(), 0.0f);
+    std::fill (keyFit.thirdLevel.begin(), keyFit.thirdLevel.end(), 0.0f);
+    std::fill (keyFit.fifthLevel.begin(), keyFit.fifthLevel.end(), 0.0f);
 
     KeyPeakFitter fitter (*this, c, A, lowKeyFade);
-    for (int k : peaks)
+    for (int k : keyFit.peaks)
         fitter.fit (k);
 
     distribute (*this, c, A);
@@ -182,10 +182,10 @@ void SpectralEngine::fitKeys (int c)
 
 LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 {
-    const float* __restrict mag = channels[(size_t) c].magnitude.data();
+    const float* __restrict mag = channels[(size_t) c].analysis.magnitude.data();
     const int N = binLimit;
 
-    std::fill (owner.begin(), owner.end(), -1);
+    std::fill (keyFit.owner.begin(), keyFit.owner.end(), -1);
 
     float G = 0.0f;
     for (int k = 1; k < N; ++k)
@@ -201,7 +201,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
         found[count] = k;
         count += (mag[k] > threshold) & (mag[k] > mag[k - 1]) & (mag[k] >= mag[k + 1]);
     }
-    peaks.assign (found, found + count);   // capacity numBins, reserved in prepare
+    keyFit.peaks.assign (found, found + count);   // capacity numBins, reserved in prepare
 
     // Each peak owns the bins up to the lowest point of the valley before the
     // next peak (the first of equally low bins, so the valley goes to the
@@ -224,7 +224,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
         }
 
         for (int x = start; x <= end; ++x)
-            owner[(size_t) x] = found[i];
+            keyFit.owner[(size_t) x] = found[i];
         start = end + 1;
     }
 }
@@ -232,14 +232,14 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 bool SpectralEngine::isProminent (int c, int bin) const noexcept
 {
     const auto& ch = channels[(size_t) c];
-    if (bin < 0 || bin >= (int) ch.magnitude.size())
+    if (bin < 0 || bin >= (int) ch.analysis.magnitude.size())
         return false;
 
     // The local mean is not meaningful at the lowest bins.
     if (bin < (isLowBand ? 4 : 12))
         return true;
 
-    return ch.magnitude[(size_t) bin] > 2.0f * ch.meanMagnitude[(size_t) bin];
+    return ch.analysis.magnitude[(size_t) bin] > 2.0f * ch.analysis.meanMagnitude[(size_t) bin];
 }
 
 void SpectralEngine::feedTracker (int c, float maxPeakMagnitude, float binHz, float lowKeyFade)
@@ -249,11 +249,11 @@ void SpectralEngine::feedTracker (int c, float maxPeakMagnitude, float binHz, fl
 
     const auto& ch = channels[(size_t) c];
     if (isLowBand)
-        tracker->feedLowBand (peaks.data(), (int) peaks.size(), ch.magnitude.data(), ch.meanMagnitude.data(),
-                              ch.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c);
+        tracker->feedLowBand (keyFit.peaks.data(), (int) keyFit.peaks.size(), ch.analysis.magnitude.data(), ch.analysis.meanMagnitude.data(),
+                              ch.analysis.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c);
     else
-        tracker->feedFullBand (peaks.data(), (int) peaks.size(), ch.magnitude.data(), ch.meanMagnitude.data(),
-                               ch.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c, lowKeyFade);
+        tracker->feedFullBand (keyFit.peaks.data(), (int) keyFit.peaks.size(), ch.analysis.magnitude.data(), ch.analysis.meanMagnitude.data(),
+                               ch.analysis.trueFrequency.data(), numBins, maxPeakMagnitude, binHz, c, lowKeyFade);
 }
 
 // Once per full-band frame, after both channels were fed. The low band only

@@ -31,10 +31,10 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
     // A moved bin is shared between the engines by the frequency of its owner
     // peak, so a partial and its skirt stay in one engine.
     const float kL = frame.kL;
-    float* w = ownerWeight[(size_t) c].data();
+    float* w = share.ownerWeight[(size_t) c].data();
     for (int k = 0; k < numBins; ++k)
     {
-        const int o = owner[(size_t) k];
+        const int o = keyFit.owner[(size_t) k];
         const int q = o >= 0 && o < numBins ? o : k;
         const float lowShare = kL * tables.crossover[(size_t) q];
         w[k] = isLowBand ? lowShare : 1.0f - lowShare;
@@ -43,12 +43,12 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
 
 LUMETH_VECTOR_CLONES void SpectralEngine::measureOutputEnergy (int c)
 {
-    const auto& S = outSpectrum[(size_t) c];
+    const auto& S = synthesis.outSpectrum[(size_t) c];
     float e = 0.0f;
 
     if (frame.weightedByCrossover)
     {
-        const float* w = ownerWeight[(size_t) c].data();
+        const float* w = share.ownerWeight[(size_t) c].data();
         for (int k = 0; k < numBins; ++k)
             e += std::norm (S[(size_t) k]) * w[k] * w[k];
     }
@@ -78,8 +78,8 @@ void SpectralEngine::outputStage (int m)
     // it is always full. Transients duck the wet part, except (in key mode)
     // in the bins of prominent moved partials.
     const float V = std::max (clamp01 (8.0f * f.H), keyFade) * current.mix;
-    f.wetProminent = (1.0f - (1.0f - keyFade) * 0.85f * onsetHold) * V;
-    f.wetOther = (1.0f - 0.85f * onsetHold) * V;
+    f.wetProminent = (1.0f - (1.0f - keyFade) * 0.85f * analysis.onsetHold) * V;
+    f.wetOther = (1.0f - 0.85f * analysis.onsetHold) * V;
     f.mutePanes = keyFade > 0.0f && (muteLowFade > 1e-4f || muteHighFade > 1e-4f);
 
     if (isLowBand && m == 2)
@@ -88,7 +88,7 @@ void SpectralEngine::outputStage (int m)
         for (int c = 0; c < 2; ++c)
         {
             shiftOutputAccumulator (c);
-            mixChannel (c, outSpectrum[(size_t) c].data());
+            mixChannel (c, synthesis.outSpectrum[(size_t) c].data());
         }
         resynthesisePackedPair();
     }
@@ -111,10 +111,10 @@ void SpectralEngine::outputStage (int m)
 LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noexcept
 {
     const auto& f = frame;
-    const auto& X = spectrum[(size_t) c];
-    const auto& S = outSpectrum[(size_t) c];
-    const float* prominence = ownerProminent[(size_t) c].data();
-    const float* ownerShare = ownerWeight[(size_t) c].data();
+    const auto& X = analysis.spectrum[(size_t) c];
+    const auto& S = synthesis.outSpectrum[(size_t) c];
+    const float* prominence = keyFit.ownerProminent[(size_t) c].data();
+    const float* ownerShare = share.ownerWeight[(size_t) c].data();
     const float Wk = f.wetProminent, Wo = f.wetOther;
     // Without a wet part the synthesis spectrum is not read at all: the dry
     // path is then exactly the analysis spectrum.
@@ -132,7 +132,7 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
         if (f.weightedByCrossover)
         {
             wet *= ownerShare[k];
-            dry *= upperWeight[(size_t) k];
+            dry *= share.upperWeight[(size_t) k];
         }
 
         Complex y = X[(size_t) k] * dry;

@@ -48,7 +48,7 @@ namespace
                         SeedWeight&& weightAt)
     {
         const auto& ch = e.channels[(size_t) c];
-        const auto& magnitude = ch.magnitude;
+        const auto& magnitude = ch.analysis.magnitude;
         const bool keyOn = e.frame.keyOn;
         const KeyMask mask = e.current.mask;
         const int end = std::min (e.binLimit, e.isLowBand ? 2048 : 512);
@@ -63,17 +63,17 @@ namespace
             if (m < magnitude[(size_t) i - 1] || m < magnitude[(size_t) i + 1])
                 continue;
 
-            float u = ch.trueFrequency[(size_t) i];
+            float u = ch.analysis.trueFrequency[(size_t) i];
             float twelfthGain = s.twelfthGain;
 
             if (keyOn)
             {
                 // The fitted frequency; and no twelfth that would fall out of key.
-                u += e.shiftBins[(size_t) i];
-                const int p = e.owner[(size_t) i];
+                u += e.keyFit.shiftBins[(size_t) i];
+                const int p = e.keyFit.owner[(size_t) i];
                 if (p >= 0 && p < e.numBins)
                 {
-                    const float note = e.targetNote[(size_t) p];
+                    const float note = e.keyFit.targetNote[(size_t) p];
                     if (note > -999.0f && std::isfinite (note)
                         && ! maskHasClass (mask, (int) std::trunc (note) + 7))
                         twelfthGain = 0.0f;
@@ -92,7 +92,7 @@ void SpectralEngine::runShimmer (int c)
     const float H = frame.H, L = frame.L, D = frame.D;
     const ShimmerSettings s = settingsFor (tone, H, L);
 
-    ShimmerBuffer buffer (ch.shimmerMagnitude, ch.shimmerFrequency, ch.shimmerPhase, binLimit);
+    ShimmerBuffer buffer (ch.shaping.shimmerMagnitude, ch.shaping.shimmerFrequency, ch.shaping.shimmerPhase, binLimit);
     buffer.decay (frame.dt, s.tau);
 
     if (s.feedback > 0.001f)
@@ -131,7 +131,7 @@ void SpectralEngine::runShimmer (int c)
             // along the log-frequency axis.
             const float slopeScale = 1.0f / (14.0f * std::pow (2.65f, 3.0f * D));
             const float depth = H * (0.75f * D + 0.25f);
-            const auto& texture = ch.texture;
+            const auto& texture = ch.synthesis.texture;
             seedFromPeaks (*this, c, buffer, s, [&] (int i)
             {
                 const float span = std::max (tables.logPosition[(size_t) i + 1] - tables.logPosition[(size_t) i - 1], 1e-6f);
@@ -147,9 +147,9 @@ void SpectralEngine::runShimmer (int c)
     // Key mode holds the shimmer to the fitted notes and to the moved
     // spectrum's reference; otherwise it follows the bin's texture detune.
     if (frame.keyOn)
-        buffer.addTo (outSpectrum[(size_t) c], keyReference, nullptr, halfPi);
+        buffer.addTo (synthesis.outSpectrum[(size_t) c], synthesis.keyReference, nullptr, halfPi);
     else
-        buffer.addTo (outSpectrum[(size_t) c], ch.meanMagnitude, &ch.shiftRatio, halfPi);
+        buffer.addTo (synthesis.outSpectrum[(size_t) c], ch.analysis.meanMagnitude, &ch.keyFit.shiftRatio, halfPi);
 }
 
 } // namespace lumeth::dsp

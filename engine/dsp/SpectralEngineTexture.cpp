@@ -57,9 +57,9 @@ namespace
 LUMETH_VECTOR_CLONES void SpectralEngine::phaseVocoder (int c)
 {
     auto& ch = channels[(size_t) c];
-    const Complex* __restrict X = spectrum[(size_t) c].data();
-    float* __restrict previousPhase = ch.previousPhase.data();
-    float* __restrict trueFrequency = ch.trueFrequency.data();
+    const Complex* __restrict X = analysis.spectrum[(size_t) c].data();
+    float* __restrict previousPhase = ch.analysis.previousPhase.data();
+    float* __restrict trueFrequency = ch.analysis.trueFrequency.data();
 
     for (int k = 1; k < binLimit; ++k)
     {
@@ -84,8 +84,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::phaseVocoder (int c)
 LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
 {
     auto& ch = channels[(size_t) c];
-    std::fill (shiftBins.begin(), shiftBins.end(), 0.0f);
-    std::fill (textureCents.begin(), textureCents.end(), 0.0f);
+    std::fill (keyFit.shiftBins.begin(), keyFit.shiftBins.end(), 0.0f);
+    std::fill (synthesis.textureCents.begin(), synthesis.textureCents.end(), 0.0f);
 
     const Tone tone = toneFromIndex (frame.tone);
     const float H = frame.H, L = frame.L, D = frame.D, Sd = frame.Sd;
@@ -110,9 +110,9 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
     for (int k = 1; k < binLimit; ++k)
     {
         const float q = a * own[(size_t) k] + b * shared[(size_t) k];
-        ch.texture[(size_t) k] = q;
+        ch.synthesis.texture[(size_t) k] = q;
         if (c == 0)
-            channel0Texture[(size_t) k] = q;
+            synthesis.channel0Texture[(size_t) k] = q;
 
         const float lambda = tables.logPosition[(size_t) k];
         float cents = 0.0f;
@@ -138,15 +138,15 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
         }
 
         // No texture below 90 Hz, all of it above 220 Hz.
-        textureCents[(size_t) k] = cents * tables.lowFade[(size_t) k];
+        synthesis.textureCents[(size_t) k] = cents * tables.lowFade[(size_t) k];
     }
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 {
     const auto& ch = channels[(size_t) c];
-    auto& shiftA = chorusShift[0];
-    auto& shiftB = chorusShift[1];
+    auto& shiftA = synthesis.chorusShift[0];
+    auto& shiftB = synthesis.chorusShift[1];
     const bool chorus = frame.chorusAmount > 0.0f;
 
     // The two voices sit 0.5 to 1 depth below and above the moved partial
@@ -175,13 +175,13 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 
     for (int k = 1; k < binLimit; ++k)
     {
-        const int p = owner[(size_t) k];
+        const int p = keyFit.owner[(size_t) k];
 
         // An unowned bin has no voices of its own; it moves as it is.
         if (p < 0 || p >= numBins)
         {
-            shiftA[(size_t) k] = shiftBins[(size_t) k];
-            shiftB[(size_t) k] = shiftBins[(size_t) k];
+            shiftA[(size_t) k] = keyFit.shiftBins[(size_t) k];
+            shiftB[(size_t) k] = keyFit.shiftBins[(size_t) k];
             continue;
         }
 
@@ -199,8 +199,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
             factorsAt (tables.logPosition[(size_t) p], factorA, factorB);
         }
 
-        const float moved = 1.0f + ch.shiftRatio[(size_t) k];
-        const float ownerFrequency = ch.trueFrequency[(size_t) p];
+        const float moved = 1.0f + ch.keyFit.shiftRatio[(size_t) k];
+        const float ownerFrequency = ch.analysis.trueFrequency[(size_t) p];
         shiftA[(size_t) k] = (factorA * moved - 1.0f) * ownerFrequency;
         shiftB[(size_t) k] = (factorB * moved - 1.0f) * ownerFrequency;
     }
@@ -209,7 +209,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
 LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 {
     auto& ch = channels[(size_t) c];
-    auto& phase = ch.phaseAccumulator;
+    auto& phase = ch.synthesis.phaseAccumulator;
     const bool chorus = frame.chorusAmount > 0.0f;
     const bool harmony = frame.harmonyOn;
 
@@ -218,7 +218,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     float* __restrict advanced = scratch.binScratch[0].data();
     {
         const float* __restrict current = phase.data();
-        const float* __restrict shift = shiftBins.data();
+        const float* __restrict shift = keyFit.shiftBins.data();
         for (int k = 1; k < binLimit; ++k)
             advanced[k] = advancePhase (current[k], shift[k]);
     }
@@ -229,32 +229,32 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
         for (size_t v = 0; v < 2; ++v)
         {
             float* __restrict moved = advancedChorus[v];
-            const float* __restrict current = ch.chorusPhase[v].data();
-            const float* __restrict shift = chorusShift[v].data();
+            const float* __restrict current = ch.synthesis.chorusPhase[v].data();
+            const float* __restrict shift = synthesis.chorusShift[v].data();
             for (int k = 1; k < binLimit; ++k)
                 moved[k] = advancePhase (current[k], shift[k]);
         }
 
     // Peaks first: each keeps its own accumulated phase for as long as it
     // stays at its bin.
-    for (const int p : peaks)
+    for (const int p : keyFit.peaks)
     {
         if (p < 0 || p >= numBins)
             continue;
 
         phase[(size_t) p] = p >= 1 && p < binLimit ? advanced[p]
-                                                    : advancePhase (phase[(size_t) p], shiftBins[(size_t) p]);
+                                                    : advancePhase (phase[(size_t) p], keyFit.shiftBins[(size_t) p]);
 
         if (chorus)
             for (size_t v = 0; v < 2; ++v)
-                ch.chorusPhase[v][(size_t) p] = p >= 1 && p < binLimit
+                ch.synthesis.chorusPhase[v][(size_t) p] = p >= 1 && p < binLimit
                                                     ? advancedChorus[v][p]
-                                                    : advancePhase (ch.chorusPhase[v][(size_t) p], chorusShift[v][(size_t) p]);
+                                                    : advancePhase (ch.synthesis.chorusPhase[v][(size_t) p], synthesis.chorusShift[v][(size_t) p]);
 
-        if (harmony && (thirdLevel[(size_t) p] > 0.0f || fifthLevel[(size_t) p] > 0.0f))
+        if (harmony && (keyFit.thirdLevel[(size_t) p] > 0.0f || keyFit.fifthLevel[(size_t) p] > 0.0f))
         {
-            ch.harmonyPhase[0][(size_t) p] = advancePhase (ch.harmonyPhase[0][(size_t) p], thirdShift[(size_t) p]);
-            ch.harmonyPhase[1][(size_t) p] = advancePhase (ch.harmonyPhase[1][(size_t) p], fifthShift[(size_t) p]);
+            ch.synthesis.harmonyPhase[0][(size_t) p] = advancePhase (ch.synthesis.harmonyPhase[0][(size_t) p], keyFit.thirdShift[(size_t) p]);
+            ch.synthesis.harmonyPhase[1][(size_t) p] = advancePhase (ch.synthesis.harmonyPhase[1][(size_t) p], keyFit.fifthShift[(size_t) p]);
         }
     }
 
@@ -262,7 +262,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     // the region keeps the phase relations of the input as it moves.
     for (int k = 1; k < binLimit; ++k)
     {
-        const int p = owner[(size_t) k];
+        const int p = keyFit.owner[(size_t) k];
 
         if (p < 0 || p >= numBins)
         {
@@ -277,19 +277,19 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
 
         if (chorus)
             for (size_t v = 0; v < 2; ++v)
-                ch.chorusPhase[v][(size_t) k] = ch.chorusPhase[v][(size_t) p];
+                ch.synthesis.chorusPhase[v][(size_t) k] = ch.synthesis.chorusPhase[v][(size_t) p];
 
         if (harmony)
             for (size_t v = 0; v < 2; ++v)
-                ch.harmonyPhase[v][(size_t) k] = ch.harmonyPhase[v][(size_t) p];
+                ch.synthesis.harmonyPhase[v][(size_t) k] = ch.synthesis.harmonyPhase[v][(size_t) p];
     }
 }
 
 LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
 {
     auto& ch = channels[(size_t) c];
-    const auto& X = spectrum[(size_t) c];
-    auto& out = outSpectrum[(size_t) c];
+    const auto& X = analysis.spectrum[(size_t) c];
+    auto& out = synthesis.outSpectrum[(size_t) c];
 
     std::fill (out.begin(), out.end(), Complex {});
     out[0] = X[0];
@@ -297,9 +297,9 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const bool keyOn = frame.keyOn;
     const bool harmony = frame.harmonyOn;
     if (keyOn)
-        std::fill (keyMagnitude.begin(), keyMagnitude.end(), 0.0f);
+        std::fill (synthesis.keyMagnitude.begin(), synthesis.keyMagnitude.end(), 0.0f);
     if (harmony)
-        std::fill (ch.harmonySpectrum.begin(), ch.harmonySpectrum.end(), Complex {});
+        std::fill (ch.synthesis.harmonySpectrum.begin(), ch.synthesis.harmonySpectrum.end(), Complex {});
 
     // Per-channel factors.
     const float exponent = frame.ownedBinExponent;
@@ -311,28 +311,28 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     const int B = binLimit;
 
     // The unit rotations of the running phases, for every bin at once.
-    unitRotations (ch.phaseAccumulator.data(), scratch.rotation[0].data(), B);
+    unitRotations (ch.synthesis.phaseAccumulator.data(), scratch.rotation[0].data(), B);
     if (chorus)
         for (size_t v = 0; v < 2; ++v)
-            unitRotations (ch.chorusPhase[v].data(), scratch.rotation[v + 1].data(), B);
+            unitRotations (ch.synthesis.chorusPhase[v].data(), scratch.rotation[v + 1].data(), B);
 
     // Key-mode max-hold: the strongest single contribution landing on a bin,
     // and the frequency it brings there.
     const auto hold = [this] (int i, float m, float frequency)
     {
-        if (m > keyMagnitude[(size_t) i])
+        if (m > synthesis.keyMagnitude[(size_t) i])
         {
-            keyMagnitude[(size_t) i] = m;
-            keyFrequency[(size_t) i] = frequency;
+            synthesis.keyMagnitude[(size_t) i] = m;
+            synthesis.keyFrequency[(size_t) i] = frequency;
         }
     };
 
     const Complex* __restrict rot = scratch.rotation[0].data();
     const Complex* __restrict rotA = scratch.rotation[1].data();
     const Complex* __restrict rotB = scratch.rotation[2].data();
-    const float* __restrict shiftOf = shiftBins.data();
-    const float* __restrict magnitude = ch.magnitude.data();
-    const int* __restrict ownerOf = owner.data();
+    const float* __restrict shiftOf = keyFit.shiftBins.data();
+    const float* __restrict magnitude = ch.analysis.magnitude.data();
+    const int* __restrict ownerOf = keyFit.owner.data();
 
     // The chorus voices gather in a spectrum of their own, added at the end:
     // two accumulations that do not wait on each other.
@@ -388,7 +388,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
                 const int i = (int) z;
                 const float f = z - (float) i;
                 const float m = magnitudeOf (x);
-                const float frequency = ch.trueFrequency[(size_t) (owned ? p : k)] + shift;
+                const float frequency = ch.analysis.trueFrequency[(size_t) (owned ? p : k)] + shift;
                 hold (i, (1.0f - f) * m, frequency);
                 hold (i + 1, f * m, frequency);
             }
@@ -400,20 +400,20 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
         if (chorus)
         {
             const float fade = tables.lowFade[(size_t) p];
-            splatLinear (voices, (float) k + chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
-            splatLinear (voices, (float) k + chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
+            splatLinear (voices, (float) k + synthesis.chorusShift[0][(size_t) k], times (x * (chorusGainA * fade), rotA[k]), B);
+            splatLinear (voices, (float) k + synthesis.chorusShift[1][(size_t) k], times (x * (chorusGainB * fade), rotB[k]), B);
         }
 
         if (harmony)
         {
-            const float third = thirdLevel[(size_t) p];
-            const float fifth = fifthLevel[(size_t) p];
+            const float third = keyFit.thirdLevel[(size_t) p];
+            const float fifth = keyFit.fifthLevel[(size_t) p];
             if (third > 0.0f)
-                splat (ch.harmonySpectrum, (float) k + thirdShift[(size_t) k],
-                       times (x * (gains.a * third), unitRotation (ch.harmonyPhase[0][(size_t) k])), true, B, keyOn);
+                splat (ch.synthesis.harmonySpectrum, (float) k + keyFit.thirdShift[(size_t) k],
+                       times (x * (gains.a * third), unitRotation (ch.synthesis.harmonyPhase[0][(size_t) k])), true, B, keyOn);
             if (fifth > 0.0f)
-                splat (ch.harmonySpectrum, (float) k + fifthShift[(size_t) k],
-                       times (x * (gains.b * fifth), unitRotation (ch.harmonyPhase[1][(size_t) k])), true, B, keyOn);
+                splat (ch.synthesis.harmonySpectrum, (float) k + keyFit.fifthShift[(size_t) k],
+                       times (x * (gains.b * fifth), unitRotation (ch.synthesis.harmonyPhase[1][(size_t) k])), true, B, keyOn);
         }
     }
 
@@ -435,7 +435,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
     auto& sum = scratch.cumulativeScratch;
     sum[0] = 0.0f;
     for (int i = 0; i < numBins; ++i)
-        sum[(size_t) i + 1] = sum[(size_t) i] + keyMagnitude[(size_t) i];
+        sum[(size_t) i + 1] = sum[(size_t) i] + synthesis.keyMagnitude[(size_t) i];
 
     // The level the moved spectrum may reach around a bin: the local mean of
     // the input or of what landed nearby, whichever is higher.
@@ -445,7 +445,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
         const int lo = std::max (0, k - half);
         const int hi = std::min (numBins - 1, k + half);
         const float landed = (sum[(size_t) hi + 1] - sum[(size_t) lo]) / (float) (hi - lo + 1);
-        keyReference[(size_t) k] = std::max (ch.meanMagnitude[(size_t) k], landed);
+        synthesis.keyReference[(size_t) k] = std::max (ch.analysis.meanMagnitude[(size_t) k], landed);
     }
 }
 

@@ -36,7 +36,7 @@ namespace
     // its bin index is scaled to give the same phase at the same frequency.
     LUMETH_VECTOR_CLONES void disperse (SpectralEngine& e, int c)
     {
-        auto& S = e.outSpectrum[(size_t) c];
+        auto& S = e.synthesis.outSpectrum[(size_t) c];
         const auto& f = e.frame;
         const float curvature = (1.0f + 0.8f * f.L) * 2.6e-4f * f.H;
         const float side = c == 0 ? 0.15f : -0.15f;
@@ -55,7 +55,7 @@ namespace
     // rest (their mean is taken off, so they redistribute rather than add).
     LUMETH_VECTOR_CLONES void swellAndRipple (SpectralEngine& e, int c)
     {
-        auto& S = e.outSpectrum[(size_t) c];
+        auto& S = e.synthesis.outSpectrum[(size_t) c];
         const auto& f = e.frame;
         const int N = e.binLimit;
 
@@ -85,8 +85,8 @@ namespace
     LUMETH_VECTOR_CLONES void fillGaps (SpectralEngine& e, int c)
     {
         auto& ch = e.channels[(size_t) c];
-        auto& S = e.outSpectrum[(size_t) c];
-        auto& sum = ch.scratchSum;
+        auto& S = e.synthesis.outSpectrum[(size_t) c];
+        auto& sum = e.scratch.cumulativeScratch;
         const auto& f = e.frame;
         const int N = e.binLimit;
         const int numBins = e.numBins;
@@ -112,12 +112,12 @@ namespace
         // noise draws first (one generator, bin by bin), then the walk.
         float* __restrict draw = e.scratch.binScratch[0].data();
         for (int k = 1; k < N; ++k)
-            draw[k] = (float) (nextNoise (ch.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
+            draw[k] = (float) (nextNoise (ch.shaping.noiseState) >> 8) * 5.9604645e-8f;   // [0, 1)
 
-        float* __restrict fillPhase = ch.fillPhase.data();
-        const float* __restrict trueFrequency = ch.trueFrequency.data();
-        const float* __restrict keyMagnitude = e.keyMagnitude.data();
-        const float* __restrict keyFrequency = e.keyFrequency.data();
+        float* __restrict fillPhase = ch.shaping.fillPhase.data();
+        const float* __restrict trueFrequency = ch.analysis.trueFrequency.data();
+        const float* __restrict keyMagnitude = e.synthesis.keyMagnitude.data();
+        const float* __restrict keyFrequency = e.synthesis.keyFrequency.data();
         // The rotation of each new phase goes to the frame scratch (the
         // placement is done with it).
         Complex* __restrict turn = e.scratch.rotation[0].data();
@@ -184,9 +184,9 @@ void SpectralEngine::applyToneLaw (int c)
 LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
 {
     auto& ch = channels[(size_t) c];
-    const float* __restrict reference = frame.keyOn ? keyReference.data() : ch.meanMagnitude.data();
-    float* __restrict envelope = ch.envelope.data();
-    float* __restrict bins = reinterpret_cast<float*> (outSpectrum[(size_t) c].data());
+    const float* __restrict reference = frame.keyOn ? synthesis.keyReference.data() : ch.analysis.meanMagnitude.data();
+    float* __restrict envelope = ch.shaping.envelope.data();
+    float* __restrict bins = reinterpret_cast<float*> (synthesis.outSpectrum[(size_t) c].data());
     const float decay = std::exp (-frame.dt / 0.08f);
     const float factor = frame.ceilingFactor;
 
@@ -212,7 +212,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
         return;
 
     // Brightens the upper half of the log axis, above about 750 Hz.
-    auto& S = outSpectrum[(size_t) c];
+    auto& S = synthesis.outSpectrum[(size_t) c];
     const float depth = (0.3f * frame.H + 0.2f * frame.L) * 2.8f;
     for (int k = 1; k < binLimit; ++k)
         S[(size_t) k] *= fast::exp (depth * std::max (tables.logPosition[(size_t) k] - 0.5f, 0.0f));
@@ -225,8 +225,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
 
     // After the limit: the added third and fifth are not held to the
     // input's envelope.
-    auto& S = outSpectrum[(size_t) c];
-    const auto& harmony = channels[(size_t) c].harmonySpectrum;
+    auto& S = synthesis.outSpectrum[(size_t) c];
+    const auto& harmony = channels[(size_t) c].synthesis.harmonySpectrum;
     for (int k = 1; k < binLimit; ++k)
         S[(size_t) k] += harmony[(size_t) k];
 }
@@ -238,8 +238,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
 
     const Tone tone = toneFromIndex (frame.tone);
     const float H = frame.H, L = frame.L;
-    float* __restrict left = reinterpret_cast<float*> (outSpectrum[0].data());
-    float* __restrict right = reinterpret_cast<float*> (outSpectrum[1].data());
+    float* __restrict left = reinterpret_cast<float*> (synthesis.outSpectrum[0].data());
+    float* __restrict right = reinterpret_cast<float*> (synthesis.outSpectrum[1].data());
     const float* __restrict lambda = tables.logPosition.data();
     const float* __restrict field = modulation.spreadFieldBins.data();
     const float* __restrict fade = tables.lowFade.data();

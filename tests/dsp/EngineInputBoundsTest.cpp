@@ -23,7 +23,7 @@ TEST (EngineInputBounds, ACallWithoutChannelsDoesNothing)
             e.pushSamples (pointers, 0, 4 * e.hopSize);
 
         EXPECT_EQ (e.hopCounter, 0) << "no samples were taken";
-        EXPECT_EQ (e.inputLevel, 0.0f);
+        EXPECT_EQ (e.analysis.inputLevel, 0.0f);
         for (const auto& b : e.bandLevels)
             ASSERT_EQ (b.load(), -120.0f) << "no frame ran";
         EXPECT_EQ (samples, std::vector<float> (4096, 0.5f));

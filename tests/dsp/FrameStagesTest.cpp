@@ -165,23 +165,23 @@ TEST (FrameHandOver, TheTwoEnginesShareEveryBinOfTheCrossover)
 
     // Full-band bin k and low-band bin 4k are the same frequency.
     for (int k = 0; k < full.numBins; ++k)
-        ASSERT_NEAR (full.upperWeight[(size_t) k] + low.upperWeight[(size_t) (4 * k)], 1.0f, 1e-6f) << k;
-    EXPECT_EQ (full.upperWeight[10], 0.0f);     // 234 Hz: the low band's
-    EXPECT_EQ (full.upperWeight[30], 1.0f);     // 703 Hz: the full band's
+        ASSERT_NEAR (full.share.upperWeight[(size_t) k] + low.share.upperWeight[(size_t) (4 * k)], 1.0f, 1e-6f) << k;
+    EXPECT_EQ (full.share.upperWeight[10], 0.0f);     // 234 Hz: the low band's
+    EXPECT_EQ (full.share.upperWeight[30], 1.0f);     // 703 Hz: the full band's
 
     // During the fade-in the shares still add up to 1.
     tracker.lowKeyFade = 0.3f;
     feedHop (full, std::vector<float> (512, 0.0f), 1);
-    EXPECT_FLOAT_EQ (full.upperWeight[10], 0.7f);
-    EXPECT_EQ (full.upperWeight[30], 1.0f);
+    EXPECT_FLOAT_EQ (full.share.upperWeight[10], 0.7f);
+    EXPECT_EQ (full.share.upperWeight[30], 1.0f);
 
     // With the low band out of force the full band's weights are not touched.
-    const auto kept = full.upperWeight;
+    const auto kept = full.share.upperWeight;
     tracker.lowKeyFade = 0.0f;
     feedHop (full, std::vector<float> (512, 0.0f), 1);
     EXPECT_FALSE (full.frame.lowBandInForce);
     EXPECT_FALSE (full.frame.weightedByCrossover);
-    EXPECT_EQ (full.upperWeight, kept);
+    EXPECT_EQ (full.share.upperWeight, kept);
 }
 
 TEST (FrameHandOver, InputEnergyCountsOnlyTheShareTheEngineKeeps)
@@ -264,11 +264,11 @@ TEST (FrameAnalysis, SilenceReadsAsTheFloorEverywhere)
     auto& e = p.engine;
     feedHop (e, std::vector<float> (512, 0.0f), 2);
 
-    EXPECT_EQ (e.inputLevel, 0.0f);
-    EXPECT_EQ (e.onset, 0.0f);
+    EXPECT_EQ (e.analysis.inputLevel, 0.0f);
+    EXPECT_EQ (e.analysis.onset, 0.0f);
     for (int j = 0; j < SpectralEngine::numBands; ++j)
         EXPECT_NEAR (e.bandLevels[(size_t) j].load(), -120.0f + e.tables.bandTilt[(size_t) j], 1e-3f) << j;
-    EXPECT_EQ (e.channels[0].meanMagnitude[500], 0.0f);
+    EXPECT_EQ (e.channels[0].analysis.meanMagnitude[500], 0.0f);
 }
 
 TEST (FrameAnalysis, LocalMeanAndInputLevelOfASine)
@@ -280,21 +280,21 @@ TEST (FrameAnalysis, LocalMeanAndInputLevelOfASine)
 
     const auto& ch = e.channels[0];
     // A Hann-windowed sine on bin 100: 512 there, 256 either side.
-    EXPECT_NEAR (ch.magnitude[100], 512.0f, 0.05f);
-    EXPECT_NEAR (ch.magnitude[99], 256.0f, 0.05f);
+    EXPECT_NEAR (ch.analysis.magnitude[100], 512.0f, 0.05f);
+    EXPECT_NEAR (ch.analysis.magnitude[99], 256.0f, 0.05f);
     // Window of bin 100: 100 ± (100/12 + 2) = 90..110, 21 bins.
-    EXPECT_NEAR (ch.meanMagnitude[100], 1024.0f / 21.0f, 0.01f);
+    EXPECT_NEAR (ch.analysis.meanMagnitude[100], 1024.0f / 21.0f, 0.01f);
     // Bin 120 sees bins 108..132: only 99..101 of the sine are out of it.
-    EXPECT_LT (ch.meanMagnitude[120], 0.01f);
+    EXPECT_LT (ch.analysis.meanMagnitude[120], 0.01f);
 
     // P = 1.5 × 512² on one channel: 10 log10 (P / 2048) ≈ 19.86 dB, far above -15 dB.
-    EXPECT_EQ (e.inputLevel, 1.0f);
+    EXPECT_EQ (e.analysis.inputLevel, 1.0f);
     // A sine 50 dB down reads (10 log10 (1.5 × 512² × 1e-5 / 2048) + 55) / 40.
     PreparedEngine q (11, 48000.0, 1, false);
     for (int h = 0; h < 6; ++h)
         feedHop (q.engine, sineHop (q.engine, 100, 0.0031622776f, h), 1);
     const float expected = (10.0f * std::log10 (1.5f * 512.0f * 512.0f * 1e-5f / 2048.0f) + 55.0f) / 40.0f;
-    EXPECT_NEAR (q.engine.inputLevel, expected, 1e-3f);
+    EXPECT_NEAR (q.engine.analysis.inputLevel, expected, 1e-3f);
 }
 
 TEST (FrameAnalysis, OnsetOfAStepThenTheHoldDecays)
@@ -308,23 +308,23 @@ TEST (FrameAnalysis, OnsetOfAStepThenTheHoldDecays)
 
         for (int h = 0; h < 3; ++h)
             feedHop (e, std::vector<float> ((size_t) e.hopSize, 0.0f), 1);
-        EXPECT_EQ (e.onset, 0.0f);
+        EXPECT_EQ (e.analysis.onset, 0.0f);
 
         feedHop (e, sineHop (e, bin, 0.8f, 3), 1);
-        EXPECT_EQ (e.onset, 1.0f);
-        EXPECT_EQ (e.onsetHold, 1.0f);
+        EXPECT_EQ (e.analysis.onset, 1.0f);
+        EXPECT_EQ (e.analysis.onsetHold, 1.0f);
 
         // Once the frame is full of the steady sine there is no more flux.
         int h = 4;
         for (; h < 10; ++h)
             feedHop (e, sineHop (e, bin, 0.8f, h), 1);
-        ASSERT_EQ (e.onset, 0.0f);
+        ASSERT_EQ (e.analysis.onset, 0.0f);
         for (int n = 0; n < 5; ++n, ++h)
         {
-            const float before = e.onsetHold;
+            const float before = e.analysis.onsetHold;
             feedHop (e, sineHop (e, bin, 0.8f, h), 1);
-            EXPECT_EQ (e.onset, 0.0f);
-            EXPECT_FLOAT_EQ (e.onsetHold, 0.62f * before);
+            EXPECT_EQ (e.analysis.onset, 0.0f);
+            EXPECT_FLOAT_EQ (e.analysis.onsetHold, 0.62f * before);
         }
     }
 }
@@ -375,14 +375,14 @@ TEST (OutputWetAmount, TransientsDuckTheWetPartAndItRecovers)
         // A drum hit: the held onset is 1, the wet part drops to 15 %
         // (in key mode only outside the prominent moved partials).
         feedHop (e, sineHop (e, 30, 0.9f, 3), 1);
-        ASSERT_EQ (e.onsetHold, 1.0f);
+        ASSERT_EQ (e.analysis.onsetHold, 1.0f);
         EXPECT_NEAR (e.frame.wetOther, 0.15f, 1e-6f);
         EXPECT_NEAR (e.frame.wetProminent, key ? 1.0f : 0.15f, 1e-6f);
 
         for (int h = 4; h < 24; ++h)
         {
             feedHop (e, sineHop (e, 30, 0.9f, h), 1);
-            EXPECT_NEAR (e.frame.wetOther, 1.0f - 0.85f * e.onsetHold, 1e-6f);
+            EXPECT_NEAR (e.frame.wetOther, 1.0f - 0.85f * e.analysis.onsetHold, 1e-6f);
         }
         EXPECT_GT (e.frame.wetOther, 0.99f);
     }
@@ -399,8 +399,8 @@ TEST (OutputLevelMatch, WetGainIsHeldWithinTwelveDecibels)
         e.target.heat = 1.0f;
         e.prepare (48000.0, 1, &p.tracker);
 
-        auto& X = e.spectrum[0];
-        auto& S = e.outSpectrum[0];
+        auto& X = e.analysis.spectrum[0];
+        auto& S = e.synthesis.outSpectrum[0];
         float P = 0.0f;
         for (int k = 1; k < 200; ++k)
         {

@@ -55,9 +55,9 @@ struct KeyFitBench
     void clear (int c)
     {
         auto& ch = engine.channels[(size_t) c];
-        std::fill (ch.magnitude.begin(), ch.magnitude.end(), 0.0f);
+        std::fill (ch.analysis.magnitude.begin(), ch.analysis.magnitude.end(), 0.0f);
         for (int k = 0; k < engine.numBins; ++k)
-            ch.trueFrequency[(size_t) k] = (float) k;
+            ch.analysis.trueFrequency[(size_t) k] = (float) k;
     }
 
     // A partial at hz: its nearest bin at full amplitude, the two neighbours
@@ -71,8 +71,8 @@ struct KeyFitBench
         {
             if (j < 1 || j >= engine.numBins)
                 continue;
-            ch.magnitude[(size_t) j] += amplitude * (j == k ? 1.0f : 0.3f);
-            ch.trueFrequency[(size_t) j] = (float) position;
+            ch.analysis.magnitude[(size_t) j] += amplitude * (j == k ? 1.0f : 0.3f);
+            ch.analysis.trueFrequency[(size_t) j] = (float) position;
         }
     }
 
@@ -80,14 +80,14 @@ struct KeyFitBench
     void finish (int c)
     {
         auto& ch = engine.channels[(size_t) c];
-        ch.magnitudeSum[0] = 0.0f;
+        ch.analysis.magnitudeSum[0] = 0.0f;
         for (int k = 0; k < engine.numBins; ++k)
-            ch.magnitudeSum[(size_t) k + 1] = ch.magnitudeSum[(size_t) k] + ch.magnitude[(size_t) k];
+            ch.analysis.magnitudeSum[(size_t) k + 1] = ch.analysis.magnitudeSum[(size_t) k] + ch.analysis.magnitude[(size_t) k];
         for (int k = 1; k < engine.binLimit; ++k)
         {
             const int lo = std::max (0, k - (k / 12 + 2));
             const int hi = std::min (engine.numBins - 1, k + k / 12 + 2);
-            ch.meanMagnitude[(size_t) k] = (ch.magnitudeSum[(size_t) hi + 1] - ch.magnitudeSum[(size_t) lo])
+            ch.analysis.meanMagnitude[(size_t) k] = (ch.analysis.magnitudeSum[(size_t) hi + 1] - ch.analysis.magnitudeSum[(size_t) lo])
                                            / (float) (hi - lo + 1);
         }
     }

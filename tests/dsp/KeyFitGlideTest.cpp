@@ -110,7 +110,7 @@ TEST (KeyFitGlide, APoolPeakInTheLowBandAt22050HzGlidesToItsCorrection)
         auto& e = b.engine;
         const int k = b.peakBin (112.0);
         if (! keyOn)
-            e.channels[0].glide[(size_t) k] = 80.0f;   // left over from key mode
+            e.channels[0].keyFit.glide[(size_t) k] = 80.0f;   // left over from key mode
 
         float peak = 0.0f;
         for (int frame = 0; frame < 200; ++frame)
@@ -118,13 +118,13 @@ TEST (KeyFitGlide, APoolPeakInTheLowBandAt22050HzGlidesToItsCorrection)
             b.clear (0);
             b.addPartial (0, 112.0, 1.0f);
             b.fit (0);
-            peak = std::max (peak, std::abs (e.glideCents[(size_t) k]));
-            ASSERT_TRUE (std::isfinite (e.shiftBins[(size_t) k])) << "frame " << frame;
+            peak = std::max (peak, std::abs (e.keyFit.glideCents[(size_t) k]));
+            ASSERT_TRUE (std::isfinite (e.keyFit.shiftBins[(size_t) k])) << "frame " << frame;
         }
 
-        const float p = (float) (12.0 * std::log2 (e.channels[0].trueFrequency[(size_t) k] * e.frame.binHz / 440.0) + 69.0);
+        const float p = (float) (12.0 * std::log2 (e.channels[0].analysis.trueFrequency[(size_t) k] * e.frame.binHz / 440.0) + 69.0);
         const float goal = keyOn ? (45.0f - p) * 100.0f : 0.0f;
-        EXPECT_NEAR (e.glideCents[(size_t) k], goal, 0.01f) << (keyOn ? "key on" : "key off");
+        EXPECT_NEAR (e.keyFit.glideCents[(size_t) k], goal, 0.01f) << (keyOn ? "key on" : "key off");
         EXPECT_LT (peak, 1.6f * std::max (std::abs (goal), 80.0f)) << (keyOn ? "key on" : "key off");
     }
 }

@@ -27,13 +27,13 @@ void addSawtooth (KeyFitBench& b, double f0, int partials)
 void expectFollows (const SpectralEngine& e, int k, float snap, float glide, float velocity,
                     float detune, const char* what)
 {
-    EXPECT_EQ (e.snapCents[(size_t) k], snap) << what;
-    EXPECT_EQ (e.glideCents[(size_t) k], glide) << what;
-    EXPECT_EQ (e.glideVelocity[(size_t) k], velocity) << what;
-    EXPECT_EQ (e.keyDetune[(size_t) k], detune) << what;
-    EXPECT_EQ (e.targetNote[(size_t) k], noNote) << what;
-    EXPECT_EQ (e.nominalNote[(size_t) k], noNote) << what;
-    EXPECT_EQ (e.prominentFlag[(size_t) k], 1.0f) << what;
+    EXPECT_EQ (e.keyFit.snapCents[(size_t) k], snap) << what;
+    EXPECT_EQ (e.keyFit.glideCents[(size_t) k], glide) << what;
+    EXPECT_EQ (e.keyFit.glideVelocity[(size_t) k], velocity) << what;
+    EXPECT_EQ (e.keyFit.keyDetune[(size_t) k], detune) << what;
+    EXPECT_EQ (e.keyFit.targetNote[(size_t) k], noNote) << what;
+    EXPECT_EQ (e.keyFit.nominalNote[(size_t) k], noNote) << what;
+    EXPECT_EQ (e.keyFit.prominentFlag[(size_t) k], 1.0f) << what;
 }
 } // namespace
 
@@ -47,8 +47,8 @@ TEST (KeyFitHarmonics, PartialsTwoToEightMoveWithTheirFundamental)
     b.fit (0);
 
     const int k1 = b.peakBin (110.0);
-    ASSERT_EQ (e.targetNote[(size_t) k1], 46.0f) << "A2 goes up to A#2";
-    ASSERT_EQ (e.snapCents[(size_t) k1], 100.0f);
+    ASSERT_EQ (e.keyFit.targetNote[(size_t) k1], 46.0f) << "A2 goes up to A#2";
+    ASSERT_EQ (e.keyFit.snapCents[(size_t) k1], 100.0f);
 
     for (int h = 2; h <= 12; ++h)
     {
@@ -56,14 +56,14 @@ TEST (KeyFitHarmonics, PartialsTwoToEightMoveWithTheirFundamental)
         const std::string what = "partial " + std::to_string (h);
         if (h <= 8)
         {
-            expectFollows (e, k, e.snapCents[(size_t) k1], e.glideCents[(size_t) k1], 0.0f,
-                           e.keyDetune[(size_t) k1], what.c_str());
+            expectFollows (e, k, e.keyFit.snapCents[(size_t) k1], e.keyFit.glideCents[(size_t) k1], 0.0f,
+                           e.keyFit.keyDetune[(size_t) k1], what.c_str());
             // The whole tone moves by the same number of cents.
-            EXPECT_FLOAT_EQ (ch.shiftRatio[(size_t) k], ch.shiftRatio[(size_t) k1]) << what;
+            EXPECT_FLOAT_EQ (ch.keyFit.shiftRatio[(size_t) k], ch.keyFit.shiftRatio[(size_t) k1]) << what;
         }
         else
         {
-            EXPECT_TRUE (hasNote (e.targetNote[(size_t) k])) << what << " is fitted on its own";
+            EXPECT_TRUE (hasNote (e.keyFit.targetNote[(size_t) k])) << what << " is fitted on its own";
         }
     }
 }
@@ -106,7 +106,7 @@ TEST (KeyFitHarmonics, TheLowBandsNotesOwnTheFullBandsHarmonicsUpToThe16th)
         if (cs.owned)
             expectFollows (e, k, 100.0f, 7.0f, 0.0f, 3.0f, cs.name);
         else
-            EXPECT_TRUE (hasNote (e.targetNote[(size_t) k])) << cs.name;
+            EXPECT_TRUE (hasNote (e.keyFit.targetNote[(size_t) k])) << cs.name;
     }
 }
 
@@ -124,7 +124,7 @@ TEST (KeyFitHarmonics, WhileTheLowBandRunsLowPeaksAreNotListedAsFundamentals)
         b.fit (0);
 
         const int octave = b.peakBin (694.0);
-        EXPECT_EQ (hasNote (e.targetNote[(size_t) octave]), lowBandActive)
+        EXPECT_EQ (hasNote (e.keyFit.targetNote[(size_t) octave]), lowBandActive)
             << (lowBandActive ? "low band active" : "low band idle");
     }
 }
@@ -161,25 +161,25 @@ TEST (KeyFitHarmonics, StrongPeaksGetTheSecondAndFourthScaleStepAsThirdAndFifth)
         b.fit (0);
 
         const int S = b.peakBin (cs.hz);
-        ASSERT_TRUE (hasNote (e.targetNote[(size_t) S])) << cs.name;
-        EXPECT_FLOAT_EQ (e.thirdLevel[(size_t) S], cs.third > 0 ? 0.24f * 0.8f : 0.0f) << cs.name;
-        EXPECT_FLOAT_EQ (e.fifthLevel[(size_t) S], cs.fifth > 0 ? 0.3f * 0.8f : 0.0f) << cs.name;
+        ASSERT_TRUE (hasNote (e.keyFit.targetNote[(size_t) S])) << cs.name;
+        EXPECT_FLOAT_EQ (e.keyFit.thirdLevel[(size_t) S], cs.third > 0 ? 0.24f * 0.8f : 0.0f) << cs.name;
+        EXPECT_FLOAT_EQ (e.keyFit.fifthLevel[(size_t) S], cs.fifth > 0 ? 0.3f * 0.8f : 0.0f) << cs.name;
         if (cs.third > 0)
         {
-            EXPECT_EQ (e.thirdInterval[(size_t) S], cs.third) << cs.name;
+            EXPECT_EQ (e.keyFit.thirdInterval[(size_t) S], cs.third) << cs.name;
         }
         if (cs.fifth > 0)
         {
-            EXPECT_EQ (e.fifthInterval[(size_t) S], cs.fifth) << cs.name;
+            EXPECT_EQ (e.keyFit.fifthInterval[(size_t) S], cs.fifth) << cs.name;
         }
 
         // Every bin of the region carries the voices at the owner's ratio.
-        const float r = ch.shiftRatio[(size_t) S] + 1.0f;
-        const float f = ch.trueFrequency[(size_t) S];
+        const float r = ch.keyFit.shiftRatio[(size_t) S] + 1.0f;
+        const float f = ch.analysis.trueFrequency[(size_t) S];
         for (int R = 1; R < e.binLimit && cs.third > 0 && cs.fifth > 0; ++R)
         {
-            ASSERT_FLOAT_EQ (e.thirdShift[(size_t) R], (std::exp2 (cs.third / 12.0f) * r - 1.0f) * f);
-            ASSERT_FLOAT_EQ (e.fifthShift[(size_t) R], (std::exp2 (cs.fifth / 12.0f) * r - 1.0f) * f);
+            ASSERT_FLOAT_EQ (e.keyFit.thirdShift[(size_t) R], (std::exp2 (cs.third / 12.0f) * r - 1.0f) * f);
+            ASSERT_FLOAT_EQ (e.keyFit.fifthShift[(size_t) R], (std::exp2 (cs.fifth / 12.0f) * r - 1.0f) * f);
         }
     }
 }
@@ -194,10 +194,10 @@ TEST (KeyFitHarmonics, WeakPeaksAndHarmonicsGetNoHarmony)
     b.addPartial (0, 1760.0, 0.15f);    // A6, below a fifth of the strongest
     b.fit (0);
 
-    EXPECT_GT (e.thirdLevel[(size_t) b.peakBin (261.63)], 0.0f);
+    EXPECT_GT (e.keyFit.thirdLevel[(size_t) b.peakBin (261.63)], 0.0f);
     for (double hz : { 523.25, 1760.0 })
     {
-        EXPECT_EQ (e.thirdLevel[(size_t) b.peakBin (hz)], 0.0f) << hz;
-        EXPECT_EQ (e.fifthLevel[(size_t) b.peakBin (hz)], 0.0f) << hz;
+        EXPECT_EQ (e.keyFit.thirdLevel[(size_t) b.peakBin (hz)], 0.0f) << hz;
+        EXPECT_EQ (e.keyFit.fifthLevel[(size_t) b.peakBin (hz)], 0.0f) << hz;
     }
 }

@@ -50,19 +50,19 @@ void scramble (KeyFitBench& b, int c, Random& r, bool garbageState)
     for (int k = 0; k < e.numBins; ++k)
     {
         const float u = r.uniform();
-        ch.magnitude[(size_t) k] = u < 0.1f ? 10.0f * r.uniform()
+        ch.analysis.magnitude[(size_t) k] = u < 0.1f ? 10.0f * r.uniform()
                                  : u < 0.11f ? 1.0e20f
                                  : u < 0.12f ? 1.0e-40f
                                  : 0.01f * r.uniform();
-        ch.trueFrequency[(size_t) k] = (float) k + 2.0f * r.uniform() - 1.0f;
-        e.textureCents[(size_t) k] = 400.0f * r.uniform() - 200.0f;
+        ch.analysis.trueFrequency[(size_t) k] = (float) k + 2.0f * r.uniform() - 1.0f;
+        e.synthesis.textureCents[(size_t) k] = 400.0f * r.uniform() - 200.0f;
         if (garbageState && r.uniform() < 0.2f)
         {
-            ch.glide[(size_t) k] = oddValue (r);
-            ch.glideVel[(size_t) k] = oddValue (r);
-            ch.previousPitch[(size_t) k] = oddValue (r);
-            ch.previousNote[(size_t) k] = oddValue (r);
-            ch.previousTarget[(size_t) k] = oddValue (r);
+            ch.keyFit.glide[(size_t) k] = oddValue (r);
+            ch.keyFit.glideVel[(size_t) k] = oddValue (r);
+            ch.keyFit.previousPitch[(size_t) k] = oddValue (r);
+            ch.keyFit.previousNote[(size_t) k] = oddValue (r);
+            ch.keyFit.previousTarget[(size_t) k] = oddValue (r);
         }
     }
 }
@@ -77,8 +77,8 @@ TEST (KeyFitRobustness, ShiftsStayFiniteAndIndicesInsideTheSpectrum)
             {
                 KeyFitBench b (order, rate, tone);
                 auto& e = b.engine;
-                const int* peakStorage = e.peaks.data();
-                const size_t capacity = e.peaks.capacity();
+                const int* peakStorage = e.keyFit.peaks.data();
+                const size_t capacity = e.keyFit.peaks.capacity();
 
                 for (int frame = 0; frame < 40; ++frame)
                 {
@@ -103,29 +103,29 @@ TEST (KeyFitRobustness, ShiftsStayFiniteAndIndicesInsideTheSpectrum)
                         b.fit (c);
 
                         const auto& ch = e.channels[(size_t) c];
-                        for (int k : e.peaks)
+                        for (int k : e.keyFit.peaks)
                             ASSERT_TRUE (k >= 2 && k <= e.binLimit - 2);
                         for (int k = 1; k < e.binLimit; ++k)
                         {
-                            const int S = e.owner[(size_t) k];
+                            const int S = e.keyFit.owner[(size_t) k];
                             ASSERT_TRUE (S == -1 || (S >= 2 && S <= e.binLimit - 2)) << S;
-                            ASSERT_TRUE (std::isfinite (e.shiftBins[(size_t) k])) << "bin " << k;
-                            ASSERT_TRUE (std::isfinite (ch.shiftRatio[(size_t) k])) << "bin " << k;
-                            ASSERT_TRUE (std::isfinite (ch.glide[(size_t) k])) << "bin " << k;
-                            ASSERT_TRUE (std::isfinite (ch.glideVel[(size_t) k])) << "bin " << k;
-                            if (S >= 0 && (e.thirdLevel[(size_t) S] > 0.0f || e.fifthLevel[(size_t) S] > 0.0f))
+                            ASSERT_TRUE (std::isfinite (e.keyFit.shiftBins[(size_t) k])) << "bin " << k;
+                            ASSERT_TRUE (std::isfinite (ch.keyFit.shiftRatio[(size_t) k])) << "bin " << k;
+                            ASSERT_TRUE (std::isfinite (ch.keyFit.glide[(size_t) k])) << "bin " << k;
+                            ASSERT_TRUE (std::isfinite (ch.keyFit.glideVel[(size_t) k])) << "bin " << k;
+                            if (S >= 0 && (e.keyFit.thirdLevel[(size_t) S] > 0.0f || e.keyFit.fifthLevel[(size_t) S] > 0.0f))
                             {
-                                ASSERT_TRUE (std::isfinite (e.thirdShift[(size_t) k]));
-                                ASSERT_TRUE (std::isfinite (e.fifthShift[(size_t) k]));
+                                ASSERT_TRUE (std::isfinite (e.keyFit.thirdShift[(size_t) k]));
+                                ASSERT_TRUE (std::isfinite (e.keyFit.fifthShift[(size_t) k]));
                             }
                         }
-                        for (int k : e.peaks)
-                            ASSERT_LE (std::abs (e.keyDetune[(size_t) k]), 16.0f);
+                        for (int k : e.keyFit.peaks)
+                            ASSERT_LE (std::abs (e.keyFit.keyDetune[(size_t) k]), 16.0f);
                         ASSERT_LE (b.tracker.lowFundamentalCount[(size_t) c], KeyTracker::maxLowFundamentals);
                     }
                 }
 
-                EXPECT_EQ (e.peaks.data(), peakStorage) << "no reallocation";
-                EXPECT_EQ (e.peaks.capacity(), capacity);
+                EXPECT_EQ (e.keyFit.peaks.data(), peakStorage) << "no reallocation";
+                EXPECT_EQ (e.keyFit.peaks.capacity(), capacity);
             }
 }

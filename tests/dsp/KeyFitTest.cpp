@@ -25,7 +25,7 @@ void addHump (KeyFitBench& b, int c, int k, float amplitude)
     auto& ch = b.engine.channels[(size_t) c];
     const float shape[] = { 0.8f, 0.9f, 0.95f, 1.0f, 0.95f, 0.9f, 0.8f };
     for (int j = 0; j < 7; ++j)
-        ch.magnitude[(size_t) (k - 3 + j)] = amplitude * shape[j];
+        ch.analysis.magnitude[(size_t) (k - 3 + j)] = amplitude * shape[j];
 }
 } // namespace
 
@@ -45,30 +45,30 @@ TEST (KeyFitPeaks, AFrameWithoutPeaksMovesEveryBinByItsOwnTexture)
         auto& ch = e.channels[0];
         for (int k = 0; k < e.numBins; ++k)
         {
-            ch.magnitude[(size_t) k] = cs.level + ((k % 5) == 2 ? cs.bump : 0.0f);
-            e.textureCents[(size_t) k] = 10.0f * std::sin (0.1f * (float) k);
+            ch.analysis.magnitude[(size_t) k] = cs.level + ((k % 5) == 2 ? cs.bump : 0.0f);
+            e.synthesis.textureCents[(size_t) k] = 10.0f * std::sin (0.1f * (float) k);
             // Stale tracking from an earlier frame.
-            ch.previousPitch[(size_t) k] = ch.previousNote[(size_t) k] = ch.previousTarget[(size_t) k] = 60.0f;
-            ch.glide[(size_t) k] = ch.glideVel[(size_t) k] = 5.0f;
+            ch.keyFit.previousPitch[(size_t) k] = ch.keyFit.previousNote[(size_t) k] = ch.keyFit.previousTarget[(size_t) k] = 60.0f;
+            ch.keyFit.glide[(size_t) k] = ch.keyFit.glideVel[(size_t) k] = 5.0f;
         }
         b.fit (0);
 
-        EXPECT_TRUE (e.peaks.empty()) << cs.name;
+        EXPECT_TRUE (e.keyFit.peaks.empty()) << cs.name;
         for (int k = 0; k < e.numBins; ++k)
-            ASSERT_EQ (e.owner[(size_t) k], -1) << cs.name << " bin " << k;
+            ASSERT_EQ (e.keyFit.owner[(size_t) k], -1) << cs.name << " bin " << k;
         for (int k = 1; k < e.binLimit; ++k)
         {
             // The pitch factor to float accuracy; the shift is that factor
             // minus 1 at the bin's own frequency.
-            const float factor = std::exp2 (e.textureCents[(size_t) k] / 1200.0f);
-            ASSERT_FLOAT_EQ (ch.shiftRatio[(size_t) k] + 1.0f, factor) << cs.name << " bin " << k;
-            ASSERT_FLOAT_EQ (e.shiftBins[(size_t) k], ch.shiftRatio[(size_t) k] * (float) k) << cs.name << " bin " << k;
-            ASSERT_EQ (ch.glide[(size_t) k], 0.0f);
-            ASSERT_EQ (ch.glideVel[(size_t) k], 0.0f);
-            ASSERT_EQ (ch.previousPitch[(size_t) k], noNote);
-            ASSERT_EQ (ch.previousNote[(size_t) k], noNote);
-            ASSERT_EQ (ch.previousTarget[(size_t) k], noNote);
-            ASSERT_EQ (e.ownerProminent[0][(size_t) k], 0.0f);
+            const float factor = std::exp2 (e.synthesis.textureCents[(size_t) k] / 1200.0f);
+            ASSERT_FLOAT_EQ (ch.keyFit.shiftRatio[(size_t) k] + 1.0f, factor) << cs.name << " bin " << k;
+            ASSERT_FLOAT_EQ (e.keyFit.shiftBins[(size_t) k], ch.keyFit.shiftRatio[(size_t) k] * (float) k) << cs.name << " bin " << k;
+            ASSERT_EQ (ch.keyFit.glide[(size_t) k], 0.0f);
+            ASSERT_EQ (ch.keyFit.glideVel[(size_t) k], 0.0f);
+            ASSERT_EQ (ch.keyFit.previousPitch[(size_t) k], noNote);
+            ASSERT_EQ (ch.keyFit.previousNote[(size_t) k], noNote);
+            ASSERT_EQ (ch.keyFit.previousTarget[(size_t) k], noNote);
+            ASSERT_EQ (e.keyFit.ownerProminent[0][(size_t) k], 0.0f);
         }
     }
 }
@@ -103,15 +103,15 @@ TEST (KeyFitPeaks, EveryBinBelongsToThePeakOnItsSideOfTheLowestValleyBin)
         auto& e = b.engine;
         auto& ch = e.channels[0];
         for (size_t k = 0; k < cs.magnitude.size(); ++k)
-            ch.magnitude[k] = cs.magnitude[k];
+            ch.analysis.magnitude[k] = cs.magnitude[k];
         b.fit (0);
 
-        EXPECT_EQ (e.peaks, cs.peaks) << cs.name;
+        EXPECT_EQ (e.keyFit.peaks, cs.peaks) << cs.name;
         for (int k = 0; k < e.numBins; ++k)
         {
             const int expected = k < (int) cs.owner.size() ? cs.owner[(size_t) k]
                                  : k < e.binLimit ? cs.peaks.back() : -1;
-            ASSERT_EQ (e.owner[(size_t) k], expected) << cs.name << " bin " << k;
+            ASSERT_EQ (e.keyFit.owner[(size_t) k], expected) << cs.name << " bin " << k;
         }
     }
 }
@@ -145,30 +145,30 @@ TEST (KeyFitPeaks, ASinglePeakSnapsByTheMappingAndGlidesTheRest)
         b.fit (0);
 
         const int k = b.peakBin (440.0);
-        ASSERT_EQ (e.peaks, std::vector<int> { k }) << cs.name;
+        ASSERT_EQ (e.keyFit.peaks, std::vector<int> { k }) << cs.name;
 
-        const float p = pitchOfHz ((double) ch.trueFrequency[(size_t) k] * e.frame.binHz);
+        const float p = pitchOfHz ((double) ch.analysis.trueFrequency[(size_t) k] * e.frame.binHz);
         const float e0 = (69.0f + cs.tuningOffset - p) * 100.0f * cs.keyFade;
         EXPECT_NEAR (e0, cs.correction * cs.keyFade, 1e-2f) << cs.name;
 
-        EXPECT_EQ (e.nominalNote[(size_t) k], 69.0f) << cs.name;
-        EXPECT_EQ (e.targetNote[(size_t) k], (float) (69 + cs.semitones)) << cs.name;
-        EXPECT_EQ (e.snapSemitones[(size_t) k], cs.semitones) << cs.name;
-        EXPECT_FLOAT_EQ (e.snapCents[(size_t) k], 100.0f * (float) cs.semitones * cs.keyFade) << cs.name;
-        EXPECT_NEAR (e.glideCents[(size_t) k], e.frame.glideCoefficient * e0, 1e-4f) << cs.name;
-        EXPECT_EQ (e.glideVelocity[(size_t) k], 0.0f) << cs.name;
-        EXPECT_EQ (e.prominentFlag[(size_t) k], 1.0f) << cs.name;
+        EXPECT_EQ (e.keyFit.nominalNote[(size_t) k], 69.0f) << cs.name;
+        EXPECT_EQ (e.keyFit.targetNote[(size_t) k], (float) (69 + cs.semitones)) << cs.name;
+        EXPECT_EQ (e.keyFit.snapSemitones[(size_t) k], cs.semitones) << cs.name;
+        EXPECT_FLOAT_EQ (e.keyFit.snapCents[(size_t) k], 100.0f * (float) cs.semitones * cs.keyFade) << cs.name;
+        EXPECT_NEAR (e.keyFit.glideCents[(size_t) k], e.frame.glideCoefficient * e0, 1e-4f) << cs.name;
+        EXPECT_EQ (e.keyFit.glideVelocity[(size_t) k], 0.0f) << cs.name;
+        EXPECT_EQ (e.keyFit.prominentFlag[(size_t) k], 1.0f) << cs.name;
 
         // The whole region moves by the peak's ratio, at the peak's frequency.
-        const float ratio = std::exp2 ((e.snapCents[(size_t) k] + e.glideCents[(size_t) k]) / 1200.0f) - 1.0f;
+        const float ratio = std::exp2 ((e.keyFit.snapCents[(size_t) k] + e.keyFit.glideCents[(size_t) k]) / 1200.0f) - 1.0f;
         for (int R = 1; R < e.binLimit; ++R)
         {
-            ASSERT_EQ (e.owner[(size_t) R], k);
-            ASSERT_FLOAT_EQ (ch.shiftRatio[(size_t) R], ratio) << cs.name << " bin " << R;
-            ASSERT_FLOAT_EQ (e.shiftBins[(size_t) R], ratio * ch.trueFrequency[(size_t) k]);
-            ASSERT_EQ (ch.previousNote[(size_t) R], 69.0f);
-            ASSERT_EQ (ch.glide[(size_t) R], e.glideCents[(size_t) k]);
-            ASSERT_EQ (e.ownerProminent[0][(size_t) R], 1.0f);
+            ASSERT_EQ (e.keyFit.owner[(size_t) R], k);
+            ASSERT_FLOAT_EQ (ch.keyFit.shiftRatio[(size_t) R], ratio) << cs.name << " bin " << R;
+            ASSERT_FLOAT_EQ (e.keyFit.shiftBins[(size_t) R], ratio * ch.analysis.trueFrequency[(size_t) k]);
+            ASSERT_EQ (ch.keyFit.previousNote[(size_t) R], 69.0f);
+            ASSERT_EQ (ch.keyFit.glide[(size_t) R], e.keyFit.glideCents[(size_t) k]);
+            ASSERT_EQ (e.keyFit.ownerProminent[0][(size_t) R], 1.0f);
         }
     }
 }
@@ -200,30 +200,30 @@ TEST (KeyFitPeaks, PitchIsSmoothedWithinHalfASemitoneAndTheNoteHasHysteresis)
         b.clear (0);
         b.addPartial (0, 440.0, 1.0f);
         for (int j = k - 1; j <= k + 1; ++j)
-            ch.trueFrequency[(size_t) j] = (float) (hzOfPitch (p) / e.frame.binHz);
+            ch.analysis.trueFrequency[(size_t) j] = (float) (hzOfPitch (p) / e.frame.binHz);
         b.fit (0);
 
-        const float measured = pitchOfHz ((double) ch.trueFrequency[(size_t) k] * e.frame.binHz);
+        const float measured = pitchOfHz ((double) ch.analysis.trueFrequency[(size_t) k] * e.frame.binHz);
         expectedPs = hasNote (expectedPs) && std::abs (measured - expectedPs) < 0.5f
                          ? expectedPs + smoothing * (measured - expectedPs) : measured;
         expectedNote = hasNote (expectedNote) && std::abs (expectedPs - expectedNote) < 0.65f
                            ? expectedNote : std::round (expectedPs);
 
-        ASSERT_NEAR (e.smoothedPitch[(size_t) k], expectedPs, 1e-4f) << "pitch " << p << " frame " << frameIndex;
-        ASSERT_EQ (e.nominalNote[(size_t) k], expectedNote) << "pitch " << p << " frame " << frameIndex;
+        ASSERT_NEAR (e.keyFit.smoothedPitch[(size_t) k], expectedPs, 1e-4f) << "pitch " << p << " frame " << frameIndex;
+        ASSERT_EQ (e.keyFit.nominalNote[(size_t) k], expectedNote) << "pitch " << p << " frame " << frameIndex;
         heldAgainstRounding = heldAgainstRounding || (expectedNote == 70.0f && expectedPs < 69.5f);
 
         // 69.9 was a jump (taken at once, a new note); 69.5 and 69.45 drift
         // back without leaving the new note's window.
         if (&r == &runs[5])
         {
-            EXPECT_EQ (e.nominalNote[(size_t) k], 70.0f);
-            EXPECT_GT (e.smoothedPitch[(size_t) k], 69.8f);
+            EXPECT_EQ (e.keyFit.nominalNote[(size_t) k], 70.0f);
+            EXPECT_GT (e.keyFit.smoothedPitch[(size_t) k], 69.8f);
         }
     }
 
     EXPECT_TRUE (heldAgainstRounding) << "the note stayed 70 where rounding gives 69";
-    EXPECT_EQ (e.nominalNote[(size_t) k], 69.0f) << "and moved once the pitch left the window";
+    EXPECT_EQ (e.keyFit.nominalNote[(size_t) k], 69.0f) << "and moved once the pitch left the window";
 }
 
 TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
@@ -253,9 +253,9 @@ TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
         if (! cs.outOfRange)
         {
             k = 2;   // 11.7 Hz at 48 kHz in the 8192-point frame
-            ch.magnitude[1] = 0.2f;
-            ch.magnitude[2] = 1.0f;
-            ch.magnitude[3] = 0.2f;
+            ch.analysis.magnitude[1] = 0.2f;
+            ch.analysis.magnitude[2] = 1.0f;
+            ch.analysis.magnitude[3] = 0.2f;
         }
         else if (cs.prominent)
         {
@@ -269,18 +269,18 @@ TEST (KeyFitPeaks, PeaksOutsideTheRangeOrBelow15HzAreNotFitted)
         }
         if (cs.outOfRange)
             std::fill (e.range.inRange.begin(), e.range.inRange.end(), 0.3f);
-        ch.glide[(size_t) k] = 50.0f;
+        ch.keyFit.glide[(size_t) k] = 50.0f;
 
         b.fit (0);
 
-        ASSERT_EQ (e.peaks, std::vector<int> { k }) << cs.name;
+        ASSERT_EQ (e.keyFit.peaks, std::vector<int> { k }) << cs.name;
         EXPECT_EQ (e.isProminent (0, k), cs.prominent) << cs.name;
-        EXPECT_EQ (e.targetNote[(size_t) k], noNote) << cs.name;
-        EXPECT_EQ (e.snapCents[(size_t) k], 0.0f) << cs.name;
+        EXPECT_EQ (e.keyFit.targetNote[(size_t) k], noNote) << cs.name;
+        EXPECT_EQ (e.keyFit.snapCents[(size_t) k], 0.0f) << cs.name;
         const float expected = cs.prominent ? 50.0f * (1.0f - e.frame.glideCoefficient) : 0.0f;
-        EXPECT_FLOAT_EQ (e.glideCents[(size_t) k], expected) << cs.name;
-        EXPECT_EQ (e.thirdLevel[(size_t) k], 0.0f) << cs.name;
-        EXPECT_EQ (e.fifthLevel[(size_t) k], 0.0f) << cs.name;
+        EXPECT_FLOAT_EQ (e.keyFit.glideCents[(size_t) k], expected) << cs.name;
+        EXPECT_EQ (e.keyFit.thirdLevel[(size_t) k], 0.0f) << cs.name;
+        EXPECT_EQ (e.keyFit.fifthLevel[(size_t) k], 0.0f) << cs.name;
     }
 }
 
@@ -290,20 +290,20 @@ TEST (KeyFitPeaks, TheTextureIsReadAtTheDestinationHeldToBin1ButTheShiftIsNot)
     auto& e = b.engine;
     auto& ch = e.channels[0];
     const int k = 3;
-    ch.magnitude[2] = 0.2f;
-    ch.magnitude[3] = 1.0f;
-    ch.magnitude[4] = 0.2f;
+    ch.analysis.magnitude[2] = 0.2f;
+    ch.analysis.magnitude[3] = 1.0f;
+    ch.analysis.magnitude[4] = 0.2f;
     // A correction arriving from far below (two octaves down, gliding back).
-    ch.glide[(size_t) k] = -2400.0f;
+    ch.keyFit.glide[(size_t) k] = -2400.0f;
     for (int i = 0; i < e.numBins; ++i)
-        e.textureCents[(size_t) i] = i == 1 ? 8.0f : 30.0f;
+        e.synthesis.textureCents[(size_t) i] = i == 1 ? 8.0f : 30.0f;
 
     b.fit (0);
 
-    const float moved = e.glideCents[(size_t) k] + e.snapCents[(size_t) k];
+    const float moved = e.keyFit.glideCents[(size_t) k] + e.keyFit.snapCents[(size_t) k];
     ASSERT_LT (std::exp2 (moved / 1200.0f) * 3.0f, 1.0f) << "the destination lies below bin 1";
-    EXPECT_FLOAT_EQ (e.keyDetune[(size_t) k], 16.0f * std::tanh (8.0f / 16.0f));
-    const float ratio = std::exp2 ((e.keyDetune[(size_t) k] + moved) / 1200.0f) - 1.0f;
-    EXPECT_FLOAT_EQ (e.shiftBins[(size_t) k], ratio * 3.0f);
-    EXPECT_LT ((float) k + e.shiftBins[(size_t) k], 1.0f);
+    EXPECT_FLOAT_EQ (e.keyFit.keyDetune[(size_t) k], 16.0f * std::tanh (8.0f / 16.0f));
+    const float ratio = std::exp2 ((e.keyFit.keyDetune[(size_t) k] + moved) / 1200.0f) - 1.0f;
+    EXPECT_FLOAT_EQ (e.keyFit.shiftBins[(size_t) k], ratio * 3.0f);
+    EXPECT_LT ((float) k + e.keyFit.shiftBins[(size_t) k], 1.0f);
 }

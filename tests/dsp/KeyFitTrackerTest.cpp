@@ -51,10 +51,10 @@ TEST (KeyFitTracker, TheLowBandPublishesItsPeaksAndHandsOverItsLowNotes)
     const int k = b.peakBin (110.0);
     EXPECT_NEAR (note.frequency, 110.0f, 1e-3f);
     EXPECT_EQ (note.snapSemitones, 1);
-    EXPECT_EQ (note.snapCents, e.snapCents[(size_t) k]);
-    EXPECT_EQ (note.glideCents, e.glideCents[(size_t) k]);
-    EXPECT_EQ (note.keyDetune, e.keyDetune[(size_t) k]);
-    EXPECT_FLOAT_EQ (note.magnitude, e.channels[1].magnitude[(size_t) k] / 2048.0f);
+    EXPECT_EQ (note.snapCents, e.keyFit.snapCents[(size_t) k]);
+    EXPECT_EQ (note.glideCents, e.keyFit.glideCents[(size_t) k]);
+    EXPECT_EQ (note.keyDetune, e.keyFit.keyDetune[(size_t) k]);
+    EXPECT_FLOAT_EQ (note.magnitude, e.channels[1].analysis.magnitude[(size_t) k] / 2048.0f);
 
     // The list describes the latest frame only.
     b.clear (1);
@@ -110,14 +110,14 @@ TEST (KeyFitTracker, WithTheKeyModeOffPeaksGlideHomeAndRegionsFollowTheirOwnersT
         b.addPartial (0, 1000.0, 1.0f);
         const int k = b.peakBin (1000.0);
         for (int i = 0; i < e.numBins; ++i)
-            e.textureCents[(size_t) i] = 0.05f * (float) i;
-        ch.glide[(size_t) k] = 40.0f;
-        ch.glideVel[(size_t) k] = tone == pool ? -100.0f : 0.0f;
-        ch.previousNote[(size_t) k] = 83.0f;
+            e.synthesis.textureCents[(size_t) i] = 0.05f * (float) i;
+        ch.keyFit.glide[(size_t) k] = 40.0f;
+        ch.keyFit.glideVel[(size_t) k] = tone == pool ? -100.0f : 0.0f;
+        ch.keyFit.previousNote[(size_t) k] = 83.0f;
 
         b.fit (0);
 
-        ASSERT_EQ (e.owner[(size_t) k], k);
+        ASSERT_EQ (e.keyFit.owner[(size_t) k], k);
         float x = 40.0f, v = tone == pool ? -100.0f : 0.0f;
         if (tone == pool)
         {
@@ -129,20 +129,20 @@ TEST (KeyFitTracker, WithTheKeyModeOffPeaksGlideHomeAndRegionsFollowTheirOwnersT
             x += e.frame.glideCoefficient * (0.0f - x);
             v = 0.0f;
         }
-        EXPECT_FLOAT_EQ (e.glideCents[(size_t) k], x) << "tone " << tone;
-        EXPECT_FLOAT_EQ (e.glideVelocity[(size_t) k], v) << "tone " << tone;
-        EXPECT_EQ (e.snapCents[(size_t) k], 0.0f);
-        EXPECT_EQ (e.nominalNote[(size_t) k], noNote);
-        EXPECT_EQ (e.targetNote[(size_t) k], noNote);
+        EXPECT_FLOAT_EQ (e.keyFit.glideCents[(size_t) k], x) << "tone " << tone;
+        EXPECT_FLOAT_EQ (e.keyFit.glideVelocity[(size_t) k], v) << "tone " << tone;
+        EXPECT_EQ (e.keyFit.snapCents[(size_t) k], 0.0f);
+        EXPECT_EQ (e.keyFit.nominalNote[(size_t) k], noNote);
+        EXPECT_EQ (e.keyFit.targetNote[(size_t) k], noNote);
 
         // The region moves as one, by its owner's texture and glide.
-        const float ratio = std::exp2 ((e.textureCents[(size_t) k] + x) / 1200.0f) - 1.0f;
+        const float ratio = std::exp2 ((e.synthesis.textureCents[(size_t) k] + x) / 1200.0f) - 1.0f;
         for (int R = k - 5; R <= k + 5; ++R)
         {
-            ASSERT_EQ (e.owner[(size_t) R], k);
-            EXPECT_FLOAT_EQ (ch.shiftRatio[(size_t) R], ratio) << "bin " << R;
-            EXPECT_FLOAT_EQ (e.shiftBins[(size_t) R], ratio * ch.trueFrequency[(size_t) k]) << "bin " << R;
-            EXPECT_EQ (ch.previousNote[(size_t) R], noNote);
+            ASSERT_EQ (e.keyFit.owner[(size_t) R], k);
+            EXPECT_FLOAT_EQ (ch.keyFit.shiftRatio[(size_t) R], ratio) << "bin " << R;
+            EXPECT_FLOAT_EQ (e.keyFit.shiftBins[(size_t) R], ratio * ch.analysis.trueFrequency[(size_t) k]) << "bin " << R;
+            EXPECT_EQ (ch.keyFit.previousNote[(size_t) R], noNote);
         }
     }
 }

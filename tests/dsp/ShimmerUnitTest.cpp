@@ -28,22 +28,22 @@ namespace
             setFrame (e, heat, 0.5f, tone, 1, keyOn);
             std::fill (e.modulation.seedFieldBins[0].begin(), e.modulation.seedFieldBins[0].end(), 0.85f);
             std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 2.0f);
-            std::fill (ch.meanMagnitude.begin(), ch.meanMagnitude.end(), 1.0f);
-            std::fill (e.keyReference.begin(), e.keyReference.end(), 1.0f);
+            std::fill (ch.analysis.meanMagnitude.begin(), ch.analysis.meanMagnitude.end(), 1.0f);
+            std::fill (e.synthesis.keyReference.begin(), e.synthesis.keyReference.end(), 1.0f);
             for (int k = 0; k < e.numBins; ++k)
-                ch.trueFrequency[(size_t) k] = (float) k;
+                ch.analysis.trueFrequency[(size_t) k] = (float) k;
         }
 
         // One sustained partial: a local maximum of `level` at `bin`.
         void partial (int bin, float level)
         {
             silence();
-            ch.magnitude[(size_t) bin] = level;
-            ch.magnitude[(size_t) bin - 1] = 0.5f * level;
-            ch.magnitude[(size_t) bin + 1] = 0.5f * level;
+            ch.analysis.magnitude[(size_t) bin] = level;
+            ch.analysis.magnitude[(size_t) bin - 1] = 0.5f * level;
+            ch.analysis.magnitude[(size_t) bin + 1] = 0.5f * level;
         }
 
-        void silence() { std::fill (ch.magnitude.begin(), ch.magnitude.end(), 0.0f); }
+        void silence() { std::fill (ch.analysis.magnitude.begin(), ch.analysis.magnitude.end(), 0.0f); }
 
         // The tone's seed weight at a bin with the fields above.
         float weight (int bin) const
@@ -61,15 +61,15 @@ namespace
         // One shimmer call on a cleared synthesis spectrum.
         void run()
         {
-            std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex {});
+            std::fill (e.synthesis.outSpectrum[0].begin(), e.synthesis.outSpectrum[0].end(), Complex {});
             e.runShimmer (0);
         }
 
-        float magnitudeAt (int bin) const { return ch.shimmerMagnitude[(size_t) bin]; }
+        float magnitudeAt (int bin) const { return ch.shaping.shimmerMagnitude[(size_t) bin]; }
 
         PreparedEngine p;
         SpectralEngine& e = p.engine;
-        SpectralEngine::ChannelState& ch = e.channels[0];
+        ChannelState& ch = e.channels[0];
     };
 }
 
@@ -92,11 +92,11 @@ TEST (ShimmerUnit, SustainedPartialSeedsItsOctaveAndTwelfthAndClimbs)
         f.run();
         EXPECT_NEAR (f.magnitudeAt (200), level * t.octave, 1e-6f);
         EXPECT_NEAR (f.magnitudeAt (300), level * t.twelfth, 1e-6f);
-        EXPECT_EQ (f.ch.shimmerFrequency[200], 200.0f);
-        EXPECT_EQ (f.ch.shimmerFrequency[300], 300.0f);
+        EXPECT_EQ (f.ch.shaping.shimmerFrequency[200], 200.0f);
+        EXPECT_EQ (f.ch.shaping.shimmerFrequency[300], 300.0f);
         EXPECT_EQ (f.magnitudeAt (400), 0.0f);
         // Added back at most 1.2 times the reference (1 here).
-        EXPECT_NEAR (std::abs (f.e.outSpectrum[0][200]), std::min (level * t.octave, 1.2f), 1e-6f);
+        EXPECT_NEAR (std::abs (f.e.synthesis.outSpectrum[0][200]), std::min (level * t.octave, 1.2f), 1e-6f);
 
         // The octave climbs by one octave per frame, scaled by the feedback;
         // the seeds are renewed at full level every frame.
@@ -110,7 +110,7 @@ TEST (ShimmerUnit, SustainedPartialSeedsItsOctaveAndTwelfthAndClimbs)
         EXPECT_NEAR (f.magnitudeAt (800), t.feedback * t.feedback * level * t.octave * rho * rho, 1e-6f);
         if (t.feedback > 0.0f)
         {
-            EXPECT_EQ (f.ch.shimmerFrequency[800], 800.0f);
+            EXPECT_EQ (f.ch.shaping.shimmerFrequency[800], 800.0f);
         }
 
         // Nothing lands outside the bins below binLimit.
@@ -135,20 +135,20 @@ TEST (ShimmerUnit, SilenceAfterSoundDecaysAndIsHeldToTheReference)
     EXPECT_NEAR (rho, 0.8372f, 1e-4f);
 
     f.silence();
-    std::fill (f.ch.meanMagnitude.begin(), f.ch.meanMagnitude.end(), 0.01f);
+    std::fill (f.ch.analysis.meanMagnitude.begin(), f.ch.analysis.meanMagnitude.end(), 0.01f);
     float expected = seeded;
     for (int frameIndex = 0; frameIndex < 5; ++frameIndex)
     {
         f.run();
         expected *= rho;
         EXPECT_NEAR (f.magnitudeAt (200), expected, 1e-6f);
-        EXPECT_NEAR (std::abs (f.e.outSpectrum[0][200]), 0.012f, 1e-7f);
+        EXPECT_NEAR (std::abs (f.e.synthesis.outSpectrum[0][200]), 0.012f, 1e-7f);
     }
 
     // A silent reference lets nothing through; the buffer keeps decaying.
-    std::fill (f.ch.meanMagnitude.begin(), f.ch.meanMagnitude.end(), 0.0f);
+    std::fill (f.ch.analysis.meanMagnitude.begin(), f.ch.analysis.meanMagnitude.end(), 0.0f);
     f.run();
-    EXPECT_EQ (f.e.outSpectrum[0][200], Complex {});
+    EXPECT_EQ (f.e.synthesis.outSpectrum[0][200], Complex {});
     EXPECT_NEAR (f.magnitudeAt (200), expected * rho, 1e-6f);
 }
 
@@ -166,13 +166,13 @@ TEST (ShimmerUnit, SwitchingFromPrismToHazeKeepsTheBufferAndStopsTheClimb)
 
     for (int frameIndex = 0; frameIndex < 3; ++frameIndex)
     {
-        const auto magnitudes = f.ch.shimmerMagnitude;
-        const auto frequencies = f.ch.shimmerFrequency;
+        const auto magnitudes = f.ch.shaping.shimmerMagnitude;
+        const auto frequencies = f.ch.shaping.shimmerFrequency;
         f.run();
         for (int k = 0; k < f.e.numBins; ++k)
         {
             ASSERT_FLOAT_EQ (f.magnitudeAt (k), magnitudes[(size_t) k] * rho) << "bin " << k;
-            ASSERT_EQ (f.ch.shimmerFrequency[(size_t) k], frequencies[(size_t) k]) << "bin " << k;
+            ASSERT_EQ (f.ch.shaping.shimmerFrequency[(size_t) k], frequencies[(size_t) k]) << "bin " << k;
         }
     }
 }
@@ -201,7 +201,7 @@ TEST (ShimmerUnit, SeedsLandOnlyInsideTheBuffer)
         SCOPED_TRACE (::testing::Message() << "order " << t.order << " bin " << t.bin << " shift " << t.shift);
         ShimmerFixture f (t.order, prism, 1.0f, t.keyOn);
         f.partial (t.bin, 1.0f);
-        f.e.shiftBins[(size_t) t.bin] = t.shift;
+        f.e.keyFit.shiftBins[(size_t) t.bin] = t.shift;
 
         f.run();
 
@@ -235,14 +235,14 @@ TEST (ShimmerUnit, KeyModeSeedsNoTwelfthOutOfKey)
         ShimmerFixture f (11, prism, 1.0f, true);
         f.e.current.mask = 0xAB5;
         f.partial (100, 1.0f);
-        f.e.shiftBins[100] = 0.5f;
-        f.e.owner[100] = t.owned ? 100 : -1;
-        f.e.targetNote[100] = t.targetNote;
+        f.e.keyFit.shiftBins[100] = 0.5f;
+        f.e.keyFit.owner[100] = t.owned ? 100 : -1;
+        f.e.keyFit.targetNote[100] = t.targetNote;
 
         f.run();
 
         EXPECT_GT (f.magnitudeAt (201), 0.0f);
-        EXPECT_EQ (f.ch.shimmerFrequency[201], 201.0f);
+        EXPECT_EQ (f.ch.shaping.shimmerFrequency[201], 201.0f);
         EXPECT_EQ (f.magnitudeAt (302) > 0.0f, t.twelfth);
     }
 }
@@ -315,7 +315,7 @@ TEST (ShimmerUnit, SeedWeightsFollowTheFieldsBelowTheirClamps)
         // The slope is s |texture[i+1] - texture[i-1]| / (lambda[i+1] - lambda[i-1]),
         // s = 1 / (14 x 2.65^1.5) = 0.01655782.
         const float span = f.e.tables.logPosition[bin + 1] - f.e.tables.logPosition[bin - 1];
-        f.ch.texture[bin + 1] = t.slope / 0.01655782f * span;
+        f.ch.synthesis.texture[bin + 1] = t.slope / 0.01655782f * span;
 
         f.run();
         EXPECT_NEAR (f.magnitudeAt (2 * bin), t.octave, 2e-5f * t.octave);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <utility>
 
 using namespace lumeth::dsp;
 using namespace lumeth::dsp::enginetest;
@@ -300,9 +301,9 @@ TEST (SpectralFraming, PackedPairTransformMatchesTwoRealTransforms)
         EXPECT_GT (peak, 10.0f);
         EXPECT_LT (error, peak * 1e-5f);
     };
-    compare (stereo.engine.spectrum[0], left.engine.spectrum[0]);
-    compare (stereo.engine.spectrum[1], right.engine.spectrum[0]);
-    EXPECT_EQ (stereo.engine.spectrum[0][0].imag(), 0.0f);
+    compare (stereo.engine.analysis.spectrum[0], left.engine.analysis.spectrum[0]);
+    compare (stereo.engine.analysis.spectrum[1], right.engine.analysis.spectrum[0]);
+    EXPECT_EQ (stereo.engine.analysis.spectrum[0][0].imag(), 0.0f);
 }
 
 TEST (SpectralFraming, SilentFramesSkipTheTransforms)
@@ -318,7 +319,7 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
         SCOPED_TRACE (::testing::Message() << "order " << c.order << " channels " << c.channels << " sample " << c.sample);
         PreparedEngine p (c.order, 48000.0, c.channels, true);
         std::fill (p.engine.scratch.fftBuffer.begin(), p.engine.scratch.fftBuffer.end(), marker);
-        p.engine.spectrum[0][3] = { 1.0f, 1.0f };
+        p.engine.analysis.spectrum[0][3] = { 1.0f, 1.0f };
 
         run (p.engine, Channels ((size_t) c.channels, std::vector<float> ((size_t) p.engine.hopSize, c.sample)));
 
@@ -328,7 +329,7 @@ TEST (SpectralFraming, SilentFramesSkipTheTransforms)
         const bool untouched = std::all_of (buffer.begin() + p.engine.fftSize + 2, buffer.end(),
                                             [marker] (float x) { return x == marker; });
         EXPECT_EQ (untouched, ! c.transformRuns);
-        EXPECT_EQ (p.engine.spectrum[0][3], SpectralEngine::Complex {});
+        EXPECT_EQ (p.engine.analysis.spectrum[0][3], SpectralEngine::Complex {});
     }
 
     // The packed two-channel transform of the low band always runs.
@@ -432,25 +433,25 @@ namespace
     {
         for (auto& ch : e.channels)
         {
-            for (auto* v : { &ch.texture, &ch.shiftRatio })
+            for (auto* v : { &ch.synthesis.texture, &ch.keyFit.shiftRatio })
                 std::fill (v->begin(), v->end(), 3.0f);
-            ch.noiseState = 99u;
+            ch.shaping.noiseState = 99u;
             if (! clearedToo)
                 continue;
-            for (auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
-                             &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
-                             &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
-                             &ch.harmonyPhase[1], &ch.outputAccumulator })
+            for (auto* v : { &ch.synthesis.phaseAccumulator, &ch.analysis.previousPhase, &ch.analysis.trueFrequency, &ch.shaping.shimmerMagnitude,
+                             &ch.shaping.shimmerPhase, &ch.shaping.shimmerFrequency, &ch.shaping.fillPhase, &ch.shaping.envelope, &ch.keyFit.glide,
+                             &ch.keyFit.glideVel, &ch.synthesis.chorusPhase[0], &ch.synthesis.chorusPhase[1], &ch.synthesis.harmonyPhase[0],
+                             &ch.synthesis.harmonyPhase[1], &ch.outputAccumulator })
                 std::fill (v->begin(), v->end(), 3.0f);
-            for (auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
+            for (auto* v : { &ch.keyFit.previousTarget, &ch.keyFit.previousNote, &ch.keyFit.previousPitch })
                 std::fill (v->begin(), v->end(), 60.0f);
         }
         e.levelMatch.inputEnergyIndex = 3;
         e.target.heat = 0.8f;
         if (! clearedToo)
             return;
-        std::fill (e.previousMagnitudeSum.begin(), e.previousMagnitudeSum.end(), 2.0f);
-        e.onsetHold = 0.5f;
+        std::fill (e.analysis.previousMagnitudeSum.begin(), e.analysis.previousMagnitudeSum.end(), 2.0f);
+        e.analysis.onsetHold = 0.5f;
         e.levelMatch.wetGain = 2.0f;
         e.levelMatch.outputGain = 0.5f;
         e.levelMatch.inputEnergySmooth = e.levelMatch.outputEnergySmooth = 1.0f;
@@ -484,8 +485,8 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
 
         EXPECT_EQ (e.keyFade, 0.0f);
         EXPECT_EQ (e.current.heat, 0.8f);
-        EXPECT_EQ (e.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
-        EXPECT_EQ (e.onsetHold, 0.0f);
+        EXPECT_EQ (e.analysis.previousMagnitudeSum, std::vector<float> ((size_t) e.numBins, 0.0f));
+        EXPECT_EQ (e.analysis.onsetHold, 0.0f);
         EXPECT_EQ (e.levelMatch.wetGain, 1.0f);
         EXPECT_EQ (e.levelMatch.outputGain, 1.0f);
         EXPECT_EQ (e.levelMatch.inputEnergySmooth, 0.0f);
@@ -498,18 +499,18 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         for (size_t c = 0; c < 2; ++c)
         {
             const auto& ch = e.channels[c];
-            for (const auto* v : { &ch.phaseAccumulator, &ch.previousPhase, &ch.trueFrequency, &ch.shimmerMagnitude,
-                                   &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope, &ch.glide,
-                                   &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1], &ch.harmonyPhase[0],
-                                   &ch.harmonyPhase[1] })
+            for (const auto* v : { &ch.synthesis.phaseAccumulator, &ch.analysis.previousPhase, &ch.analysis.trueFrequency, &ch.shaping.shimmerMagnitude,
+                                   &ch.shaping.shimmerPhase, &ch.shaping.shimmerFrequency, &ch.shaping.fillPhase, &ch.shaping.envelope, &ch.keyFit.glide,
+                                   &ch.keyFit.glideVel, &ch.synthesis.chorusPhase[0], &ch.synthesis.chorusPhase[1], &ch.synthesis.harmonyPhase[0],
+                                   &ch.synthesis.harmonyPhase[1] })
                 EXPECT_EQ (*v, zeros);
-            for (const auto* v : { &ch.previousTarget, &ch.previousNote, &ch.previousPitch })
+            for (const auto* v : { &ch.keyFit.previousTarget, &ch.keyFit.previousNote, &ch.keyFit.previousPitch })
                 EXPECT_EQ (*v, none);
             EXPECT_EQ (ch.outputAccumulator, std::vector<float> ((size_t) e.fftSize, 0.0f));
             // Kept.
-            EXPECT_EQ (ch.texture, threes);
-            EXPECT_EQ (ch.shiftRatio, threes);
-            EXPECT_EQ (ch.noiseState, 99u);
+            EXPECT_EQ (ch.synthesis.texture, threes);
+            EXPECT_EQ (ch.keyFit.shiftRatio, threes);
+            EXPECT_EQ (ch.shaping.noiseState, 99u);
             EXPECT_EQ (ch.inputFrame, std::vector<float> ((size_t) e.fftSize, 3.0f));
         }
     }
@@ -545,22 +546,32 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         SCOPED_TRACE (c);
         const auto& ch = e.channels[c];
         const auto& rc = r.channels[c];
-        for (auto member : { &SpectralEngine::ChannelState::phaseAccumulator, &SpectralEngine::ChannelState::previousPhase,
-                             &SpectralEngine::ChannelState::trueFrequency, &SpectralEngine::ChannelState::texture,
-                             &SpectralEngine::ChannelState::shiftRatio, &SpectralEngine::ChannelState::shimmerMagnitude,
-                             &SpectralEngine::ChannelState::shimmerPhase, &SpectralEngine::ChannelState::shimmerFrequency,
-                             &SpectralEngine::ChannelState::fillPhase, &SpectralEngine::ChannelState::envelope,
-                             &SpectralEngine::ChannelState::previousTarget, &SpectralEngine::ChannelState::previousNote,
-                             &SpectralEngine::ChannelState::previousPitch, &SpectralEngine::ChannelState::glide,
-                             &SpectralEngine::ChannelState::glideVel, &SpectralEngine::ChannelState::outputAccumulator,
-                             &SpectralEngine::ChannelState::inputFrame })
-            EXPECT_EQ (ch.*member, rc.*member);
-        EXPECT_EQ (ch.chorusPhase, rc.chorusPhase);
-        EXPECT_EQ (ch.harmonyPhase, rc.harmonyPhase);
-        EXPECT_EQ (ch.harmonySpectrum, rc.harmonySpectrum);
-        EXPECT_EQ (ch.noiseState, rc.noiseState);
-        EXPECT_EQ (e.spectrum[c], r.spectrum[c]);
-        EXPECT_EQ (e.outSpectrum[c], r.outSpectrum[c]);
+        using Buffers = std::pair<const std::vector<float>*, const std::vector<float>*>;
+        for (const auto& [mine, theirs] : {
+                 Buffers { &ch.synthesis.phaseAccumulator, &rc.synthesis.phaseAccumulator },
+                 Buffers { &ch.analysis.previousPhase, &rc.analysis.previousPhase },
+                 Buffers { &ch.analysis.trueFrequency, &rc.analysis.trueFrequency },
+                 Buffers { &ch.synthesis.texture, &rc.synthesis.texture },
+                 Buffers { &ch.keyFit.shiftRatio, &rc.keyFit.shiftRatio },
+                 Buffers { &ch.shaping.shimmerMagnitude, &rc.shaping.shimmerMagnitude },
+                 Buffers { &ch.shaping.shimmerPhase, &rc.shaping.shimmerPhase },
+                 Buffers { &ch.shaping.shimmerFrequency, &rc.shaping.shimmerFrequency },
+                 Buffers { &ch.shaping.fillPhase, &rc.shaping.fillPhase },
+                 Buffers { &ch.shaping.envelope, &rc.shaping.envelope },
+                 Buffers { &ch.keyFit.previousTarget, &rc.keyFit.previousTarget },
+                 Buffers { &ch.keyFit.previousNote, &rc.keyFit.previousNote },
+                 Buffers { &ch.keyFit.previousPitch, &rc.keyFit.previousPitch },
+                 Buffers { &ch.keyFit.glide, &rc.keyFit.glide },
+                 Buffers { &ch.keyFit.glideVel, &rc.keyFit.glideVel },
+                 Buffers { &ch.outputAccumulator, &rc.outputAccumulator },
+                 Buffers { &ch.inputFrame, &rc.inputFrame } })
+            EXPECT_EQ (*mine, *theirs);
+        EXPECT_EQ (ch.synthesis.chorusPhase, rc.synthesis.chorusPhase);
+        EXPECT_EQ (ch.synthesis.harmonyPhase, rc.synthesis.harmonyPhase);
+        EXPECT_EQ (ch.synthesis.harmonySpectrum, rc.synthesis.harmonySpectrum);
+        EXPECT_EQ (ch.shaping.noiseState, rc.shaping.noiseState);
+        EXPECT_EQ (e.analysis.spectrum[c], r.analysis.spectrum[c]);
+        EXPECT_EQ (e.synthesis.outSpectrum[c], r.synthesis.outSpectrum[c]);
 
         // The low band keeps no share in its first active frames (the full
         // band still plays everything), so the cleared accumulator stays silent.
@@ -573,12 +584,12 @@ TEST (LowBandGate, ActivationClearsSynthesisStateAndRestartsTheFade)
         {
             const auto expected = windowedDft (frame, e.tables.window, k);
             ASSERT_GT (std::abs (expected), 1.0);
-            EXPECT_LT (std::abs (std::complex<double> (e.spectrum[c][(size_t) k]) - expected), 1e-3) << k;
+            EXPECT_LT (std::abs (std::complex<double> (e.analysis.spectrum[c][(size_t) k]) - expected), 1e-3) << k;
         }
     }
-    EXPECT_EQ (e.previousMagnitudeSum, r.previousMagnitudeSum);
-    EXPECT_EQ (e.onset, r.onset);
-    EXPECT_EQ (e.onsetHold, r.onsetHold);
+    EXPECT_EQ (e.analysis.previousMagnitudeSum, r.analysis.previousMagnitudeSum);
+    EXPECT_EQ (e.analysis.onset, r.analysis.onset);
+    EXPECT_EQ (e.analysis.onsetHold, r.analysis.onsetHold);
     EXPECT_EQ (e.levelMatch.wetGain, r.levelMatch.wetGain);
     EXPECT_EQ (e.levelMatch.outputGain, r.levelMatch.outputGain);
     EXPECT_EQ (e.levelMatch.inputEnergySmooth, r.levelMatch.inputEnergySmooth);

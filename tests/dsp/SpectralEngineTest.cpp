@@ -31,35 +31,32 @@ namespace
         }
     }
 
-    void expectSameChannel (const SpectralEngine::ChannelState& a, const SpectralEngine::ChannelState& b)
+    void expectSameChannel (const ChannelState& a, const ChannelState& b)
     {
         EXPECT_EQ (a.inputFrame, b.inputFrame);
         EXPECT_EQ (a.outputAccumulator, b.outputAccumulator);
-        EXPECT_EQ (a.phaseAccumulator, b.phaseAccumulator);
-        EXPECT_EQ (a.previousPhase, b.previousPhase);
-        EXPECT_EQ (a.trueFrequency, b.trueFrequency);
-        EXPECT_EQ (a.texture, b.texture);
-        EXPECT_EQ (a.shiftRatio, b.shiftRatio);
-        EXPECT_EQ (a.shimmerMagnitude, b.shimmerMagnitude);
-        EXPECT_EQ (a.shimmerPhase, b.shimmerPhase);
-        EXPECT_EQ (a.shimmerFrequency, b.shimmerFrequency);
-        EXPECT_EQ (a.fillPhase, b.fillPhase);
-        EXPECT_EQ (a.envelope, b.envelope);
-        EXPECT_EQ (a.scratchSum, b.scratchSum);
-        EXPECT_EQ (a.magnitude, b.magnitude);
-        EXPECT_EQ (a.magnitudeSum, b.magnitudeSum);
-        EXPECT_EQ (a.meanMagnitude, b.meanMagnitude);
-        EXPECT_EQ (a.previousTarget, b.previousTarget);
-        EXPECT_EQ (a.previousNote, b.previousNote);
-        EXPECT_EQ (a.previousPitch, b.previousPitch);
-        EXPECT_EQ (a.glide, b.glide);
-        EXPECT_EQ (a.glideVel, b.glideVel);
-        EXPECT_EQ (a.chorusPhase, b.chorusPhase);
-        EXPECT_EQ (a.harmonyPhase, b.harmonyPhase);
-        EXPECT_EQ (a.harmonySpectrum, b.harmonySpectrum);
-        EXPECT_EQ (a.noiseState, b.noiseState);
-        expectSameField (a.channelField, b.channelField);
-        expectSameField (a.seedField, b.seedField);
+        EXPECT_EQ (a.analysis.magnitude, b.analysis.magnitude);
+        EXPECT_EQ (a.analysis.magnitudeSum, b.analysis.magnitudeSum);
+        EXPECT_EQ (a.analysis.meanMagnitude, b.analysis.meanMagnitude);
+        EXPECT_EQ (a.analysis.previousPhase, b.analysis.previousPhase);
+        EXPECT_EQ (a.analysis.trueFrequency, b.analysis.trueFrequency);
+        EXPECT_EQ (a.synthesis.texture, b.synthesis.texture);
+        EXPECT_EQ (a.synthesis.phaseAccumulator, b.synthesis.phaseAccumulator);
+        EXPECT_EQ (a.synthesis.chorusPhase, b.synthesis.chorusPhase);
+        EXPECT_EQ (a.synthesis.harmonyPhase, b.synthesis.harmonyPhase);
+        EXPECT_EQ (a.synthesis.harmonySpectrum, b.synthesis.harmonySpectrum);
+        EXPECT_EQ (a.keyFit.shiftRatio, b.keyFit.shiftRatio);
+        EXPECT_EQ (a.keyFit.previousTarget, b.keyFit.previousTarget);
+        EXPECT_EQ (a.keyFit.previousNote, b.keyFit.previousNote);
+        EXPECT_EQ (a.keyFit.previousPitch, b.keyFit.previousPitch);
+        EXPECT_EQ (a.keyFit.glide, b.keyFit.glide);
+        EXPECT_EQ (a.keyFit.glideVel, b.keyFit.glideVel);
+        EXPECT_EQ (a.shaping.fillPhase, b.shaping.fillPhase);
+        EXPECT_EQ (a.shaping.noiseState, b.shaping.noiseState);
+        EXPECT_EQ (a.shaping.shimmerMagnitude, b.shaping.shimmerMagnitude);
+        EXPECT_EQ (a.shaping.shimmerPhase, b.shaping.shimmerPhase);
+        EXPECT_EQ (a.shaping.shimmerFrequency, b.shaping.shimmerFrequency);
+        EXPECT_EQ (a.shaping.envelope, b.shaping.envelope);
     }
 
     void expectSameTable (const FieldTable& a, const FieldTable& b)
@@ -79,34 +76,34 @@ namespace
             EXPECT_EQ (a.bandLevels[i].load(), b.bandLevels[i].load());
         EXPECT_EQ (a.range.lowPane, b.range.lowPane);
         EXPECT_EQ (a.range.highPane, b.range.highPane);
-        EXPECT_EQ (a.textureCents, b.textureCents);
-        EXPECT_EQ (a.chorusShift, b.chorusShift);
-        EXPECT_EQ (a.thirdShift, b.thirdShift);
-        EXPECT_EQ (a.fifthShift, b.fifthShift);
-        EXPECT_EQ (a.glideCents, b.glideCents);
-        EXPECT_EQ (a.glideVelocity, b.glideVelocity);
-        EXPECT_EQ (a.targetNote, b.targetNote);
-        EXPECT_EQ (a.thirdLevel, b.thirdLevel);
-        EXPECT_EQ (a.fifthLevel, b.fifthLevel);
-        EXPECT_EQ (a.thirdInterval, b.thirdInterval);
-        EXPECT_EQ (a.fifthInterval, b.fifthInterval);
+        EXPECT_EQ (a.synthesis.textureCents, b.synthesis.textureCents);
+        EXPECT_EQ (a.synthesis.chorusShift, b.synthesis.chorusShift);
+        EXPECT_EQ (a.keyFit.thirdShift, b.keyFit.thirdShift);
+        EXPECT_EQ (a.keyFit.fifthShift, b.keyFit.fifthShift);
+        EXPECT_EQ (a.keyFit.glideCents, b.keyFit.glideCents);
+        EXPECT_EQ (a.keyFit.glideVelocity, b.keyFit.glideVelocity);
+        EXPECT_EQ (a.keyFit.targetNote, b.keyFit.targetNote);
+        EXPECT_EQ (a.keyFit.thirdLevel, b.keyFit.thirdLevel);
+        EXPECT_EQ (a.keyFit.fifthLevel, b.keyFit.fifthLevel);
+        EXPECT_EQ (a.keyFit.thirdInterval, b.keyFit.thirdInterval);
+        EXPECT_EQ (a.keyFit.fifthInterval, b.keyFit.fifthInterval);
         EXPECT_EQ (a.range.inRange, b.range.inRange);
-        EXPECT_EQ (a.snapCents, b.snapCents);
-        EXPECT_EQ (a.keyDetune, b.keyDetune);
-        EXPECT_EQ (a.nominalNote, b.nominalNote);
-        EXPECT_EQ (a.smoothedPitch, b.smoothedPitch);
-        EXPECT_EQ (a.prominentFlag, b.prominentFlag);
-        EXPECT_EQ (a.keyFrequency, b.keyFrequency);
-        EXPECT_EQ (a.keyMagnitude, b.keyMagnitude);
+        EXPECT_EQ (a.keyFit.snapCents, b.keyFit.snapCents);
+        EXPECT_EQ (a.keyFit.keyDetune, b.keyFit.keyDetune);
+        EXPECT_EQ (a.keyFit.nominalNote, b.keyFit.nominalNote);
+        EXPECT_EQ (a.keyFit.smoothedPitch, b.keyFit.smoothedPitch);
+        EXPECT_EQ (a.keyFit.prominentFlag, b.keyFit.prominentFlag);
+        EXPECT_EQ (a.synthesis.keyFrequency, b.synthesis.keyFrequency);
+        EXPECT_EQ (a.synthesis.keyMagnitude, b.synthesis.keyMagnitude);
         EXPECT_EQ (a.tables.crossover, b.tables.crossover);
-        EXPECT_EQ (a.upperWeight, b.upperWeight);
-        EXPECT_EQ (a.keyReference, b.keyReference);
+        EXPECT_EQ (a.share.upperWeight, b.share.upperWeight);
+        EXPECT_EQ (a.synthesis.keyReference, b.synthesis.keyReference);
         EXPECT_EQ (a.scratch.cumulativeScratch, b.scratch.cumulativeScratch);
-        EXPECT_EQ (a.ownerWeight, b.ownerWeight);
-        EXPECT_EQ (a.ownerProminent, b.ownerProminent);
-        EXPECT_EQ (a.owner, b.owner);
-        EXPECT_EQ (a.peaks, b.peaks);
-        EXPECT_EQ (a.snapSemitones, b.snapSemitones);
+        EXPECT_EQ (a.share.ownerWeight, b.share.ownerWeight);
+        EXPECT_EQ (a.keyFit.ownerProminent, b.keyFit.ownerProminent);
+        EXPECT_EQ (a.keyFit.owner, b.keyFit.owner);
+        EXPECT_EQ (a.keyFit.peaks, b.keyFit.peaks);
+        EXPECT_EQ (a.keyFit.snapSemitones, b.keyFit.snapSemitones);
         EXPECT_EQ (a.binLimit, b.binLimit);
         EXPECT_EQ (a.magnitudeBins, b.magnitudeBins);
         EXPECT_EQ (a.active, b.active);
@@ -132,13 +129,17 @@ namespace
         EXPECT_EQ (a.tables.window, b.tables.window);
         EXPECT_EQ (a.tables.logPosition, b.tables.logPosition);
         EXPECT_EQ (a.tables.lowFade, b.tables.lowFade);
-        EXPECT_EQ (a.previousMagnitudeSum, b.previousMagnitudeSum);
+        EXPECT_EQ (a.analysis.previousMagnitudeSum, b.analysis.previousMagnitudeSum);
         for (size_t i = 0; i < 4; ++i)
             expectSameTable (a.tables.fieldTables[i], b.tables.fieldTables[i]);
         EXPECT_EQ (a.tables.logPositionPow, b.tables.logPositionPow);
-        EXPECT_EQ (a.onsetHold, b.onsetHold);
+        EXPECT_EQ (a.analysis.onsetHold, b.analysis.onsetHold);
         for (size_t c = 0; c < 2; ++c)
+        {
             expectSameChannel (a.channels[c], b.channels[c]);
+            expectSameField (a.modulation.channelField[c], b.modulation.channelField[c]);
+            expectSameField (a.modulation.seedField[c], b.modulation.seedField[c]);
+        }
         expectSameField (a.modulation.sharedField, b.modulation.sharedField);
         expectSameField (a.modulation.spreadField, b.modulation.spreadField);
         EXPECT_EQ (a.modulation.spreadFieldBins, b.modulation.spreadFieldBins);
@@ -149,14 +150,14 @@ namespace
         EXPECT_EQ (a.modulation.lfoPhase2, b.modulation.lfoPhase2);
         EXPECT_EQ (a.modulation.transientEnvelope, b.modulation.transientEnvelope);
         EXPECT_EQ (a.modulation.transientTime, b.modulation.transientTime);
-        EXPECT_EQ (a.onset, b.onset);
-        EXPECT_EQ (a.spectrum, b.spectrum);
-        EXPECT_EQ (a.outSpectrum, b.outSpectrum);
+        EXPECT_EQ (a.analysis.onset, b.analysis.onset);
+        EXPECT_EQ (a.analysis.spectrum, b.analysis.spectrum);
+        EXPECT_EQ (a.synthesis.outSpectrum, b.synthesis.outSpectrum);
         EXPECT_EQ (a.modulation.channelFieldBins, b.modulation.channelFieldBins);
         EXPECT_EQ (a.modulation.seedFieldBins, b.modulation.seedFieldBins);
         EXPECT_EQ (a.modulation.sharedFieldBins, b.modulation.sharedFieldBins);
-        EXPECT_EQ (a.shiftBins, b.shiftBins);
-        EXPECT_EQ (a.channel0Texture, b.channel0Texture);
+        EXPECT_EQ (a.keyFit.shiftBins, b.keyFit.shiftBins);
+        EXPECT_EQ (a.synthesis.channel0Texture, b.synthesis.channel0Texture);
         EXPECT_EQ (a.tables.bandLow, b.tables.bandLow);
         EXPECT_EQ (a.tables.bandHigh, b.tables.bandHigh);
         EXPECT_EQ (a.tables.bandTilt, b.tables.bandTilt);
@@ -181,21 +182,21 @@ namespace
             }
         };
 
-        for (const auto* v : { &e.range.lowPane, &e.range.highPane, &e.textureCents, &e.chorusShift[0], &e.chorusShift[1],
-                               &e.thirdShift, &e.fifthShift, &e.glideCents, &e.glideVelocity, &e.targetNote,
-                               &e.thirdLevel, &e.fifthLevel, &e.thirdInterval, &e.fifthInterval, &e.range.inRange,
-                               &e.snapCents, &e.keyDetune, &e.nominalNote, &e.smoothedPitch, &e.prominentFlag,
-                               &e.keyFrequency, &e.keyMagnitude, &e.tables.crossover, &e.upperWeight, &e.keyReference,
-                               &e.scratch.cumulativeScratch, &e.ownerWeight[0], &e.ownerWeight[1], &e.ownerProminent[0],
-                               &e.ownerProminent[1], &e.tables.window, &e.tables.logPosition, &e.tables.lowFade, &e.previousMagnitudeSum,
+        for (const auto* v : { &e.range.lowPane, &e.range.highPane, &e.synthesis.textureCents, &e.synthesis.chorusShift[0], &e.synthesis.chorusShift[1],
+                               &e.keyFit.thirdShift, &e.keyFit.fifthShift, &e.keyFit.glideCents, &e.keyFit.glideVelocity, &e.keyFit.targetNote,
+                               &e.keyFit.thirdLevel, &e.keyFit.fifthLevel, &e.keyFit.thirdInterval, &e.keyFit.fifthInterval, &e.range.inRange,
+                               &e.keyFit.snapCents, &e.keyFit.keyDetune, &e.keyFit.nominalNote, &e.keyFit.smoothedPitch, &e.keyFit.prominentFlag,
+                               &e.synthesis.keyFrequency, &e.synthesis.keyMagnitude, &e.tables.crossover, &e.share.upperWeight, &e.synthesis.keyReference,
+                               &e.scratch.cumulativeScratch, &e.share.ownerWeight[0], &e.share.ownerWeight[1], &e.keyFit.ownerProminent[0],
+                               &e.keyFit.ownerProminent[1], &e.tables.window, &e.tables.logPosition, &e.tables.lowFade, &e.analysis.previousMagnitudeSum,
                                &e.tables.logPositionPow, &e.modulation.spreadFieldBins, &e.modulation.rippleSum, &e.scratch.fftBuffer,
                                &e.modulation.channelFieldBins[0], &e.modulation.channelFieldBins[1], &e.modulation.seedFieldBins[0],
-                               &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.shiftBins, &e.channel0Texture })
+                               &e.modulation.seedFieldBins[1], &e.modulation.sharedFieldBins, &e.keyFit.shiftBins, &e.synthesis.channel0Texture })
             add (*v);
-        for (const auto* v : { &e.owner, &e.peaks, &e.snapSemitones })
+        for (const auto* v : { &e.keyFit.owner, &e.keyFit.peaks, &e.keyFit.snapSemitones })
             add (*v);
-        for (const auto* v : { &e.scratch.pairBuffer, &e.scratch.pairSpectrum, &e.spectrum[0], &e.spectrum[1],
-                               &e.outSpectrum[0], &e.outSpectrum[1] })
+        for (const auto* v : { &e.scratch.pairBuffer, &e.scratch.pairSpectrum, &e.analysis.spectrum[0], &e.analysis.spectrum[1],
+                               &e.synthesis.outSpectrum[0], &e.synthesis.outSpectrum[1] })
             add (*v);
         for (const auto& t : e.tables.fieldTables)
         {
@@ -207,17 +208,20 @@ namespace
         }
         for (const auto& ch : e.channels)
         {
-            for (const auto* v : { &ch.inputFrame, &ch.outputAccumulator, &ch.phaseAccumulator, &ch.previousPhase,
-                                   &ch.trueFrequency, &ch.texture, &ch.shiftRatio, &ch.shimmerMagnitude,
-                                   &ch.shimmerPhase, &ch.shimmerFrequency, &ch.fillPhase, &ch.envelope,
-                                   &ch.scratchSum, &ch.magnitude, &ch.magnitudeSum, &ch.meanMagnitude,
-                                   &ch.previousTarget, &ch.previousNote, &ch.previousPitch, &ch.glide,
-                                   &ch.glideVel, &ch.chorusPhase[0], &ch.chorusPhase[1],
-                                   &ch.harmonyPhase[0], &ch.harmonyPhase[1] })
+            for (const auto* v : { &ch.inputFrame, &ch.outputAccumulator, &ch.synthesis.phaseAccumulator, &ch.analysis.previousPhase,
+                                   &ch.analysis.trueFrequency, &ch.synthesis.texture, &ch.keyFit.shiftRatio, &ch.shaping.shimmerMagnitude,
+                                   &ch.shaping.shimmerPhase, &ch.shaping.shimmerFrequency, &ch.shaping.fillPhase, &ch.shaping.envelope,
+                                   &ch.analysis.magnitude, &ch.analysis.magnitudeSum, &ch.analysis.meanMagnitude,
+                                   &ch.keyFit.previousTarget, &ch.keyFit.previousNote, &ch.keyFit.previousPitch, &ch.keyFit.glide,
+                                   &ch.keyFit.glideVel, &ch.synthesis.chorusPhase[0], &ch.synthesis.chorusPhase[1],
+                                   &ch.synthesis.harmonyPhase[0], &ch.synthesis.harmonyPhase[1] })
                 add (*v);
-            add (ch.harmonySpectrum);
-            addField (ch.channelField);
-            addField (ch.seedField);
+            add (ch.synthesis.harmonySpectrum);
+        }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            addField (e.modulation.channelField[c]);
+            addField (e.modulation.seedField[c]);
         }
         addField (e.modulation.sharedField);
         addField (e.modulation.spreadField);
@@ -253,7 +257,7 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.scratch.pairSpectrum.size(), (size_t) c.pair);
         EXPECT_TRUE (e.tables.window.empty());
         EXPECT_TRUE (e.channels[0].inputFrame.empty());
-        EXPECT_EQ (e.channels[1].noiseState, 1u);
+        EXPECT_EQ (e.channels[1].shaping.noiseState, 1u);
         EXPECT_EQ (e.modulation.sharedField.state, 1u);
         EXPECT_EQ (e.modulation.sharedField.layers[0].points, 0);
         EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
@@ -335,14 +339,14 @@ TEST (SpectralEngine, PreparesForEveryRateAndChannelCount)
                 {
                     EXPECT_EQ (ch.inputFrame.size(), (size_t) e.fftSize);
                     EXPECT_EQ (ch.outputAccumulator.size(), (size_t) e.fftSize);
-                    EXPECT_EQ (ch.magnitudeSum.size(), n + 1);
-                    EXPECT_EQ (ch.previousPitch, std::vector<float> (n, -1000.0f));
-                    EXPECT_EQ (ch.harmonySpectrum.size(), n);
+                    EXPECT_EQ (ch.analysis.magnitudeSum.size(), n + 1);
+                    EXPECT_EQ (ch.keyFit.previousPitch, std::vector<float> (n, -1000.0f));
+                    EXPECT_EQ (ch.synthesis.harmonySpectrum.size(), n);
                 }
-                EXPECT_EQ (e.ownerWeight[1], std::vector<float> (n, 1.0f));
-                EXPECT_EQ (e.owner, std::vector<int> (n, -1));
-                EXPECT_TRUE (e.peaks.empty());
-                EXPECT_GE (e.peaks.capacity(), n);
+                EXPECT_EQ (e.share.ownerWeight[1], std::vector<float> (n, 1.0f));
+                EXPECT_EQ (e.keyFit.owner, std::vector<int> (n, -1));
+                EXPECT_TRUE (e.keyFit.peaks.empty());
+                EXPECT_GE (e.keyFit.peaks.capacity(), n);
                 EXPECT_EQ (e.scratch.cumulativeScratch.size(), n + 1);
                 EXPECT_EQ (e.keyFade, 1.0f);
                 for (size_t b = 0; b < 64; ++b)
@@ -501,10 +505,10 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
     const struct { const ModField& field; std::uint32_t seed; float baseRate; } fields[] {
         { e.modulation.sharedField, 0xC2B2AE35u, 1.0f },
         { e.modulation.spreadField, 668265263u, 1.0f },
-        { e.channels[0].channelField, 0x9E3779B9u, 1.0f },
-        { e.channels[1].channelField, 0x3C6EF372u, 1.0f },
-        { e.channels[0].seedField, 0x91C35F41u, 2.5f },
-        { e.channels[1].seedField, 0x17AF29ACu, 2.5f },
+        { e.modulation.channelField[0], 0x9E3779B9u, 1.0f },
+        { e.modulation.channelField[1], 0x3C6EF372u, 1.0f },
+        { e.modulation.seedField[0], 0x91C35F41u, 2.5f },
+        { e.modulation.seedField[1], 0x17AF29ACu, 2.5f },
     };
     for (const auto& f : fields)
     {
@@ -512,8 +516,8 @@ TEST (SpectralEngine, SeedsOfFieldsAndNoise)
         expected.build (f.seed, f.baseRate);
         expectSameField (f.field, expected);
     }
-    EXPECT_EQ (e.channels[0].noiseState, 0x01234567u);
-    EXPECT_EQ (e.channels[1].noiseState, 0x012345B4u);
+    EXPECT_EQ (e.channels[0].shaping.noiseState, 0x01234567u);
+    EXPECT_EQ (e.channels[1].shaping.noiseState, 0x012345B4u);
 
     EXPECT_EQ (e.modulation.ripplePhase, (std::array<float, 6> { 0.05f, 0.21666667f, 0.38333335f, 0.55f, 0.7166667f, 0.8833333f }));
     EXPECT_EQ (e.modulation.rippleSpeed, (std::array<float, 6> { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f }));
@@ -537,7 +541,7 @@ TEST (SpectralEngine, PrepareTakesTheSnapshot)
             e.target.hi = c.hi;
             e.target.heat = 0.9f;
             e.muteLowFade = 0.3f;
-            e.inputLevel = 0.4f;
+            e.analysis.inputLevel = 0.4f;
             e.prepare (48000.0, 2, &tracker);
 
             EXPECT_EQ (e.keyFade, c.keyFade);
@@ -550,7 +554,7 @@ TEST (SpectralEngine, PrepareTakesTheSnapshot)
             EXPECT_FALSE (e.active);
             // Left alone by prepare.
             EXPECT_EQ (e.muteLowFade, 0.3f);
-            EXPECT_EQ (e.inputLevel, 0.4f);
+            EXPECT_EQ (e.analysis.inputLevel, 0.4f);
         }
 }
 
@@ -567,10 +571,10 @@ TEST (SpectralEngine, TwoPreparesGiveIdenticalStateWithoutReallocating)
             Channels in { noise (5 * used.engine.fftSize, 7), noise (5 * used.engine.fftSize, 8) };
             run (used.engine, in, { 300, 1000 });
             auto& e = used.engine;
-            e.channels[1].envelope[3] = 5.0f;
-            e.channels[0].channelField.advance (0.3f, 1.0f);
+            e.channels[1].shaping.envelope[3] = 5.0f;
+            e.modulation.channelField[0].advance (0.3f, 1.0f);
             e.modulation.sharedField.advance (0.3f, 1.0f);
-            e.peaks.push_back (12);
+            e.keyFit.peaks.push_back (12);
             e.bandLevels[5].store (-3.0f);
             e.levelMatch.inputEnergyRing[2] = 1.0f;
             e.modulation.ripplePhase[0] = 0.9f;

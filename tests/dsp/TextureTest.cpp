@@ -28,7 +28,7 @@ namespace
         std::fill (buffer + n, buffer + 2 * n, 0.0f);
         e.fft.forwardReal (buffer);
         for (int k = 0; k < e.numBins; ++k)
-            e.spectrum[(size_t) c][(size_t) k] = { buffer[2 * k], buffer[2 * k + 1] };
+            e.analysis.spectrum[(size_t) c][(size_t) k] = { buffer[2 * k], buffer[2 * k + 1] };
     }
 
     // Phase vocoder to placement, in the order of a frame, with the key
@@ -68,7 +68,7 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
         {
             for (int c = 0; c < t.channels; ++c)
             {
-                for (auto& x : e.spectrum[(size_t) c])
+                for (auto& x : e.analysis.spectrum[(size_t) c])
                     x = noise.nextComplex();
                 for (auto& v : e.modulation.channelFieldBins[(size_t) c])
                     v = noise.next();
@@ -76,8 +76,8 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
 
                 resynthesise (e, c);
 
-                const auto& X = e.spectrum[(size_t) c];
-                const auto& out = e.outSpectrum[(size_t) c];
+                const auto& X = e.analysis.spectrum[(size_t) c];
+                const auto& out = e.synthesis.outSpectrum[(size_t) c];
                 const int B = e.binLimit;
 
                 // Every bin lands on itself; bin B - 1 sits on the linear
@@ -89,9 +89,9 @@ TEST (TextureResynthesis, HeatZeroKeyOffPlacesEveryBinWhereItWas)
 
                 for (int k = 0; k < e.numBins; ++k)
                 {
-                    ASSERT_EQ (e.textureCents[(size_t) k], 0.0f);
-                    ASSERT_EQ (e.shiftBins[(size_t) k], 0.0f);
-                    ASSERT_EQ (e.channels[(size_t) c].phaseAccumulator[(size_t) k], 0.0f);
+                    ASSERT_EQ (e.synthesis.textureCents[(size_t) k], 0.0f);
+                    ASSERT_EQ (e.keyFit.shiftBins[(size_t) k], 0.0f);
+                    ASSERT_EQ (e.channels[(size_t) c].synthesis.phaseAccumulator[(size_t) k], 0.0f);
                 }
             }
         }
@@ -117,7 +117,7 @@ TEST (TextureResynthesis, PhaseVocoderMeasuresTheTrueFrequency)
         analyseSine (e, 0, bins, e.hopSize);
         e.phaseVocoder (0);
 
-        EXPECT_NEAR (e.channels[0].trueFrequency[(size_t) t.bin], bins, 2e-3);
+        EXPECT_NEAR (e.channels[0].analysis.trueFrequency[(size_t) t.bin], bins, 2e-3);
     }
 }
 
@@ -125,26 +125,26 @@ TEST (TextureResynthesis, PhaseVocoderHoldsFrequencyWithinOneBin)
 {
     PreparedEngine p (11, 48000.0, 1);
     auto& e = p.engine;
-    auto& X = e.spectrum[0];
+    auto& X = e.analysis.spectrum[0];
 
     // Phase steps that would read as 1.9 bins above and below the centre.
     for (const float jump : { 3.0f, -3.0f, 0.0f })
     {
         SCOPED_TRACE (jump);
-        std::fill (e.channels[0].previousPhase.begin(), e.channels[0].previousPhase.end(), 0.0f);
+        std::fill (e.channels[0].analysis.previousPhase.begin(), e.channels[0].analysis.previousPhase.end(), 0.0f);
         const int k = 301;   // centre advance of a quarter turn per hop
         X[(size_t) k] = std::polar (1.0f, wrapPhase (1.5707964f + jump));
         e.phaseVocoder (0);
 
         const float expected = (float) k + std::clamp (jump / 1.5707964f, -1.0f, 1.0f);
-        EXPECT_NEAR (e.channels[0].trueFrequency[(size_t) k], expected, 1e-4f);
+        EXPECT_NEAR (e.channels[0].analysis.trueFrequency[(size_t) k], expected, 1e-4f);
     }
 
     // A zero bin reads phase 0.
     X[7] = {};
-    e.channels[0].previousPhase[7] = 0.5f;
+    e.channels[0].analysis.previousPhase[7] = 0.5f;
     e.phaseVocoder (0);
-    EXPECT_EQ (e.channels[0].previousPhase[7], 0.0f);
+    EXPECT_EQ (e.channels[0].analysis.previousPhase[7], 0.0f);
 }
 
 TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
@@ -155,9 +155,9 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
     std::fill (e.modulation.channelFieldBins[1].begin(), e.modulation.channelFieldBins[1].end(), 0.8f);
 
     e.computeTexture (0);
-    const auto up = e.textureCents;
+    const auto up = e.synthesis.textureCents;
     e.computeTexture (1);
-    const auto down = e.textureCents;
+    const auto down = e.synthesis.textureCents;
 
     // Fields at 0 in channel 0: only the split, Sd (7.5 lambda + 2.5) cents.
     const int k = 400;   // 9.4 kHz
@@ -168,8 +168,8 @@ TEST (TextureResynthesis, PrismPullsTheChannelsApartAboveTheLowFade)
     EXPECT_EQ (down[3], 0.0f);
 
     // The published field source is channel 0's texture, not channel 1's.
-    EXPECT_EQ (e.channel0Texture[(size_t) k], 0.0f);
-    EXPECT_NE (e.channels[1].texture[(size_t) k], 0.0f);
+    EXPECT_EQ (e.synthesis.channel0Texture[(size_t) k], 0.0f);
+    EXPECT_NE (e.channels[1].synthesis.texture[(size_t) k], 0.0f);
 }
 
 TEST (TextureResynthesis, ChorusVoicesSitBelowAndAboveTheMovedPartial)
@@ -183,10 +183,10 @@ TEST (TextureResynthesis, ChorusVoicesSitBelowAndAboveTheMovedPartial)
     // Bins 50..70 owned by the peak at 60, moved by 30 cents; the rest unowned.
     for (int k = 1; k < e.binLimit; ++k)
     {
-        e.owner[(size_t) k] = (k >= 50 && k <= 70) ? 60 : -1;
-        ch.shiftRatio[(size_t) k] = k >= 50 && k <= 70 ? std::exp2 (30.0f / 1200.0f) - 1.0f : 0.01f;
-        ch.trueFrequency[(size_t) k] = (float) k + 0.2f;
-        e.shiftBins[(size_t) k] = 0.37f * (float) k;
+        e.keyFit.owner[(size_t) k] = (k >= 50 && k <= 70) ? 60 : -1;
+        ch.keyFit.shiftRatio[(size_t) k] = k >= 50 && k <= 70 ? std::exp2 (30.0f / 1200.0f) - 1.0f : 0.01f;
+        ch.analysis.trueFrequency[(size_t) k] = (float) k + 0.2f;
+        e.keyFit.shiftBins[(size_t) k] = 0.37f * (float) k;
     }
 
     for (const float time : { 0.0f, 1.3f, 17.0f, 420.5f })
@@ -196,17 +196,17 @@ TEST (TextureResynthesis, ChorusVoicesSitBelowAndAboveTheMovedPartial)
 
         for (int k = 1; k < e.binLimit; ++k)
         {
-            const float a = e.chorusShift[0][(size_t) k], b = e.chorusShift[1][(size_t) k];
-            if (e.owner[(size_t) k] < 0)
+            const float a = e.synthesis.chorusShift[0][(size_t) k], b = e.synthesis.chorusShift[1][(size_t) k];
+            if (e.keyFit.owner[(size_t) k] < 0)
             {
-                ASSERT_EQ (a, e.shiftBins[(size_t) k]);
-                ASSERT_EQ (b, e.shiftBins[(size_t) k]);
+                ASSERT_EQ (a, e.keyFit.shiftBins[(size_t) k]);
+                ASSERT_EQ (b, e.keyFit.shiftBins[(size_t) k]);
                 continue;
             }
 
             // Cents of each voice relative to the moved owner.
-            const float f = ch.trueFrequency[60];
-            const float moved = f * (1.0f + ch.shiftRatio[(size_t) k]);
+            const float f = ch.analysis.trueFrequency[60];
+            const float moved = f * (1.0f + ch.keyFit.shiftRatio[(size_t) k]);
             const float centsA = 1200.0f * std::log2 ((f + a) / moved);
             const float centsB = 1200.0f * std::log2 ((f + b) / moved);
             ASSERT_LE (centsA, -0.5f * depth + 1e-3f);
@@ -225,25 +225,25 @@ TEST (TextureResynthesis, PeakRegionsShareTheirPeaksPhase)
     setFrame (e, 0.5f, 0.5f, prism, 1);
 
     // Peaks at 100 (region 1..150) and 200 (151..300); the rest unowned.
-    e.peaks = { 100, 200 };
+    e.keyFit.peaks = { 100, 200 };
     for (int k = 1; k < e.binLimit; ++k)
     {
-        e.owner[(size_t) k] = k <= 150 ? 100 : (k <= 300 ? 200 : -1);
-        e.shiftBins[(size_t) k] = k <= 150 ? 0.5f : (k <= 300 ? -0.25f : 0.1f);
-        ch.phaseAccumulator[(size_t) k] = 0.01f * (float) k;
+        e.keyFit.owner[(size_t) k] = k <= 150 ? 100 : (k <= 300 ? 200 : -1);
+        e.keyFit.shiftBins[(size_t) k] = k <= 150 ? 0.5f : (k <= 300 ? -0.25f : 0.1f);
+        ch.synthesis.phaseAccumulator[(size_t) k] = 0.01f * (float) k;
     }
 
     e.advanceSynthesisPhases (0);
 
     const float peakA = wrapPhase (1.0f + 0.5f * 1.5707964f);
     const float peakB = wrapPhase (2.0f - 0.25f * 1.5707964f);
-    EXPECT_FLOAT_EQ (ch.phaseAccumulator[100], peakA);
-    EXPECT_FLOAT_EQ (ch.phaseAccumulator[200], peakB);
+    EXPECT_FLOAT_EQ (ch.synthesis.phaseAccumulator[100], peakA);
+    EXPECT_FLOAT_EQ (ch.synthesis.phaseAccumulator[200], peakB);
     for (int k = 1; k <= 150; ++k)
-        ASSERT_EQ (ch.phaseAccumulator[(size_t) k], ch.phaseAccumulator[100]);
+        ASSERT_EQ (ch.synthesis.phaseAccumulator[(size_t) k], ch.synthesis.phaseAccumulator[100]);
     for (int k = 151; k <= 300; ++k)
-        ASSERT_EQ (ch.phaseAccumulator[(size_t) k], ch.phaseAccumulator[200]);
-    EXPECT_FLOAT_EQ (ch.phaseAccumulator[500], wrapPhase (5.0f + 0.1f * 1.5707964f));
+        ASSERT_EQ (ch.synthesis.phaseAccumulator[(size_t) k], ch.synthesis.phaseAccumulator[200]);
+    EXPECT_FLOAT_EQ (ch.synthesis.phaseAccumulator[500], wrapPhase (5.0f + 0.1f * 1.5707964f));
 }
 
 TEST (TextureResynthesis, VoiceGainsFollowTheChannelLayout)
@@ -266,21 +266,21 @@ TEST (TextureResynthesis, VoiceGainsFollowTheChannelLayout)
         clearPlacementInputs (e, c);
         const int k = 300;
         const Complex x { 0.6f, -0.8f };
-        e.spectrum[(size_t) c][(size_t) k] = x;
+        e.analysis.spectrum[(size_t) c][(size_t) k] = x;
         measureMagnitudes (e, c);
-        e.peaks = { k };
-        e.owner[(size_t) k] = k;
-        e.chorusShift[0][(size_t) k] = -10.0f;
-        e.chorusShift[1][(size_t) k] = 10.0f;
-        e.thirdLevel[(size_t) k] = 0.5f;
-        e.fifthLevel[(size_t) k] = 0.25f;
-        e.thirdShift[(size_t) k] = 20.0f;
-        e.fifthShift[(size_t) k] = 30.0f;
+        e.keyFit.peaks = { k };
+        e.keyFit.owner[(size_t) k] = k;
+        e.synthesis.chorusShift[0][(size_t) k] = -10.0f;
+        e.synthesis.chorusShift[1][(size_t) k] = 10.0f;
+        e.keyFit.thirdLevel[(size_t) k] = 0.5f;
+        e.keyFit.fifthLevel[(size_t) k] = 0.25f;
+        e.keyFit.thirdShift[(size_t) k] = 20.0f;
+        e.keyFit.fifthShift[(size_t) k] = 30.0f;
 
         e.placeBins (c);
 
-        const auto& out = e.outSpectrum[(size_t) c];
-        const auto& harmony = e.channels[(size_t) c].harmonySpectrum;
+        const auto& out = e.synthesis.outSpectrum[(size_t) c];
+        const auto& harmony = e.channels[(size_t) c].synthesis.harmonySpectrum;
         const auto near = [] (Complex a, Complex b) { return std::abs (a - b) < 1e-6f; };
         EXPECT_TRUE (near (out[(size_t) k], x));
         EXPECT_TRUE (near (out[(size_t) k - 10], x * (t.gA * amount)));
@@ -332,14 +332,14 @@ TEST (TextureResynthesis, PlacementStaysInsideTheSplatBounds)
             clearPlacementInputs (e, 0);
 
             const Complex x { 2.0f, 0.0f };
-            e.spectrum[0][(size_t) t.bin] = x;
+            e.analysis.spectrum[0][(size_t) t.bin] = x;
             measureMagnitudes (e, 0);
-            e.channels[0].trueFrequency[(size_t) t.bin] = (float) t.bin + 0.1f;
-            e.shiftBins[(size_t) t.bin] = t.shift;
+            e.channels[0].analysis.trueFrequency[(size_t) t.bin] = (float) t.bin + 0.1f;
+            e.keyFit.shiftBins[(size_t) t.bin] = t.shift;
             if (t.nearest)
             {
-                e.owner[(size_t) t.bin] = t.bin;
-                e.peaks = { t.bin };
+                e.keyFit.owner[(size_t) t.bin] = t.bin;
+                e.keyFit.peaks = { t.bin };
             }
 
             e.placeBins (0);
@@ -350,14 +350,14 @@ TEST (TextureResynthesis, PlacementStaysInsideTheSplatBounds)
 
             for (int k = 0; k < e.numBins; ++k)
             {
-                ASSERT_NEAR (std::abs (e.outSpectrum[0][(size_t) k]), 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
+                ASSERT_NEAR (std::abs (e.synthesis.outSpectrum[0][(size_t) k]), 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
                 if (! keyOn)
                     continue;
                 // The max-hold takes the same share of the bin's magnitude.
-                ASSERT_NEAR (e.keyMagnitude[(size_t) k], 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
+                ASSERT_NEAR (e.synthesis.keyMagnitude[(size_t) k], 2.0f * expected[(size_t) k], 1e-6f) << "bin " << k;
                 if (expected[(size_t) k] > 0.0f)
                 {
-                    ASSERT_FLOAT_EQ (e.keyFrequency[(size_t) k], (float) t.bin + 0.1f + t.shift);
+                    ASSERT_FLOAT_EQ (e.synthesis.keyFrequency[(size_t) k], (float) t.bin + 0.1f + t.shift);
                 }
             }
         }
@@ -379,17 +379,17 @@ TEST (TextureResynthesis, OwnedBinLawNeverBoosts)
         clearPlacementInputs (e, 0);
 
         // Peak at 200, magnitude 1; bin 203 of its region at ratio times that.
-        e.spectrum[0][200] = { 1.0f, 0.0f };
-        e.spectrum[0][203] = { 0.0f, t.ratio };
+        e.analysis.spectrum[0][200] = { 1.0f, 0.0f };
+        e.analysis.spectrum[0][203] = { 0.0f, t.ratio };
         measureMagnitudes (e, 0);
-        e.peaks = { 200 };
+        e.keyFit.peaks = { 200 };
         for (int k = 195; k <= 205; ++k)
-            e.owner[(size_t) k] = 200;
+            e.keyFit.owner[(size_t) k] = 200;
 
         e.placeBins (0);
 
-        EXPECT_NEAR (std::abs (e.outSpectrum[0][203]), t.ratio * t.factor, 1e-6f);
-        EXPECT_NEAR (std::abs (e.outSpectrum[0][200]), 1.0f, 1e-6f);
+        EXPECT_NEAR (std::abs (e.synthesis.outSpectrum[0][203]), t.ratio * t.factor, 1e-6f);
+        EXPECT_NEAR (std::abs (e.synthesis.outSpectrum[0][200]), 1.0f, 1e-6f);
     }
 
     // An owner of magnitude 0 leaves the law out.
@@ -397,11 +397,11 @@ TEST (TextureResynthesis, OwnedBinLawNeverBoosts)
     auto& e = p.engine;
     setFrame (e, 0.5f, 0.5f, prism, 1, true);
     clearPlacementInputs (e, 0);
-    e.spectrum[0][203] = { 0.3f, 0.0f };
+    e.analysis.spectrum[0][203] = { 0.3f, 0.0f };
     measureMagnitudes (e, 0);
-    e.owner[203] = 200;
+    e.keyFit.owner[203] = 200;
     e.placeBins (0);
-    EXPECT_NEAR (std::abs (e.outSpectrum[0][203]), 0.3f, 1e-7f);
+    EXPECT_NEAR (std::abs (e.synthesis.outSpectrum[0][203]), 0.3f, 1e-7f);
 }
 
 TEST (TextureResynthesis, KeyReferenceIsTheHigherOfInputAndLandedMeans)
@@ -414,9 +414,9 @@ TEST (TextureResynthesis, KeyReferenceIsTheHigherOfInputAndLandedMeans)
         PreparedEngine p (t.order, 48000.0, 1);
         auto& e = p.engine;
         setFrame (e, 0.5f, 0.5f, prism, 1, true);
-        std::fill (e.keyMagnitude.begin(), e.keyMagnitude.end(), 0.0f);
-        e.keyMagnitude[(size_t) t.bin] = 1.0f;
-        std::fill (e.channels[0].meanMagnitude.begin(), e.channels[0].meanMagnitude.end(), 0.004f);
+        std::fill (e.synthesis.keyMagnitude.begin(), e.synthesis.keyMagnitude.end(), 0.0f);
+        e.synthesis.keyMagnitude[(size_t) t.bin] = 1.0f;
+        std::fill (e.channels[0].analysis.meanMagnitude.begin(), e.channels[0].analysis.meanMagnitude.end(), 0.004f);
 
         e.computeKeyReference (0);
 
@@ -425,7 +425,7 @@ TEST (TextureResynthesis, KeyReferenceIsTheHigherOfInputAndLandedMeans)
             const int half = k / 12 + 2;
             const int lo = std::max (0, k - half), hi = std::min (e.numBins - 1, k + half);
             const float landed = (t.bin >= lo && t.bin <= hi) ? 1.0f / (float) (hi - lo + 1) : 0.0f;
-            ASSERT_NEAR (e.keyReference[(size_t) k], std::max (landed, 0.004f), 1e-6f) << "bin " << k;
+            ASSERT_NEAR (e.synthesis.keyReference[(size_t) k], std::max (landed, 0.004f), 1e-6f) << "bin " << k;
         }
     }
 }

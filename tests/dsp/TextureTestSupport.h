@@ -53,10 +53,10 @@ struct Noise
 // no shifts, phases at 0.
 inline void clearPlacementInputs (SpectralEngine& e, int c)
 {
-    std::fill (e.spectrum[(size_t) c].begin(), e.spectrum[(size_t) c].end(), Complex {});
-    std::fill (e.owner.begin(), e.owner.end(), -1);
-    std::fill (e.shiftBins.begin(), e.shiftBins.end(), 0.0f);
-    e.peaks.clear();
+    std::fill (e.analysis.spectrum[(size_t) c].begin(), e.analysis.spectrum[(size_t) c].end(), Complex {});
+    std::fill (e.keyFit.owner.begin(), e.keyFit.owner.end(), -1);
+    std::fill (e.keyFit.shiftBins.begin(), e.keyFit.shiftBins.end(), 0.0f);
+    e.keyFit.peaks.clear();
 }
 
 // The magnitude of every measured bin, as the analysis leaves it.
@@ -64,7 +64,7 @@ inline void measureMagnitudes (SpectralEngine& e, int c)
 {
     auto& ch = e.channels[(size_t) c];
     for (int k = 0; k < e.magnitudeBins; ++k)
-        ch.magnitude[(size_t) k] = std::abs (e.spectrum[(size_t) c][(size_t) k]);
+        ch.analysis.magnitude[(size_t) k] = std::abs (e.analysis.spectrum[(size_t) c][(size_t) k]);
 }
 
 } // namespace lumeth::dsp::stagetest

@@ -17,7 +17,7 @@ namespace
     // Random synthesis spectra and the per-bin inputs the laws read.
     void fillInputs (SpectralEngine& e, Noise& noise)
     {
-        for (auto& s : e.outSpectrum)
+        for (auto& s : e.synthesis.outSpectrum)
             for (auto& x : s)
                 x = noise.nextComplex();
         for (auto& v : e.modulation.rippleSum)
@@ -25,7 +25,7 @@ namespace
         for (auto& v : e.modulation.spreadFieldBins)
             v = 3.0f * noise.next();
         for (auto& ch : e.channels)
-            for (auto& v : ch.trueFrequency)
+            for (auto& v : ch.analysis.trueFrequency)
                 v = 500.0f * (1.0f + noise.next());
         e.modulation.lfoPhase1 = 0.3f;
         e.modulation.lfoPhase2 = 0.7f;
@@ -47,7 +47,7 @@ TEST (ToneLaw, HeatZeroLeavesTheSpectrumAlone)
         Noise noise;
         setFrame (e, 0.0f, 0.8f, t.tone, 2);
         fillInputs (e, noise);
-        const auto before = e.outSpectrum;
+        const auto before = e.synthesis.outSpectrum;
 
         for (int c = 0; c < 2; ++c)
         {
@@ -58,7 +58,7 @@ TEST (ToneLaw, HeatZeroLeavesTheSpectrumAlone)
 
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < e.numBins; ++k)
-                ASSERT_EQ (e.outSpectrum[(size_t) c][(size_t) k], before[(size_t) c][(size_t) k])
+                ASSERT_EQ (e.synthesis.outSpectrum[(size_t) c][(size_t) k], before[(size_t) c][(size_t) k])
                     << "channel " << c << " bin " << k;
     }
 }
@@ -80,10 +80,10 @@ TEST (ToneLaw, HazeFillComparesEachBinWithItsNeighbourhood)
 
         // A hole at bin k in a flat spectrum: its gap is the window's mean.
         const int k = t.order == 11 ? 300 : 120;
-        auto& S = e.outSpectrum[0];
+        auto& S = e.synthesis.outSpectrum[0];
         std::fill (S.begin(), S.end(), Complex { 1.0f, 0.0f });
         S[(size_t) k] = {};
-        const std::uint32_t noiseBefore = e.channels[0].noiseState;
+        const std::uint32_t noiseBefore = e.channels[0].shaping.noiseState;
 
         e.applyToneLaw (0);
 
@@ -103,7 +103,7 @@ TEST (ToneLaw, HazeFillComparesEachBinWithItsNeighbourhood)
             x ^= x >> 17;
             x ^= x << 5;
         }
-        EXPECT_EQ (e.channels[0].noiseState, x);
+        EXPECT_EQ (e.channels[0].shaping.noiseState, x);
     }
 }
 
@@ -114,9 +114,9 @@ TEST (ToneLaw, OnlyHazeDrawsNoise)
         PreparedEngine p (11, 48000.0, 1);
         auto& e = p.engine;
         setFrame (e, 1.0f, 0.5f, tone, 1);
-        const auto before = e.channels[0].noiseState;
+        const auto before = e.channels[0].shaping.noiseState;
         e.applyToneLaw (0);
-        EXPECT_EQ (e.channels[0].noiseState, before) << "tone " << tone;
+        EXPECT_EQ (e.channels[0].shaping.noiseState, before) << "tone " << tone;
     }
 }
 
@@ -128,7 +128,7 @@ TEST (ToneLaw, PrismDispersionIsTheSamePhaseAtTheSameFrequencyInBothEngines)
     for (auto* e : { &full.engine, &low.engine })
     {
         setFrame (*e, 0.9f, 0.5f, prism, 2);
-        for (auto& s : e->outSpectrum)
+        for (auto& s : e->synthesis.outSpectrum)
             std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
         e->applyToneLaw (0);
         e->applyToneLaw (1);
@@ -137,15 +137,15 @@ TEST (ToneLaw, PrismDispersionIsTheSamePhaseAtTheSameFrequencyInBothEngines)
     // Full-band bin k and low-band bin 4k are the same frequency.
     for (int k = 1; 4 * k < low.engine.binLimit; ++k)
         for (size_t c = 0; c < 2; ++c)
-            ASSERT_LT (std::abs (full.engine.outSpectrum[c][(size_t) k] - low.engine.outSpectrum[c][(size_t) (4 * k)]), 1e-4f)
+            ASSERT_LT (std::abs (full.engine.synthesis.outSpectrum[c][(size_t) k] - low.engine.synthesis.outSpectrum[c][(size_t) (4 * k)]), 1e-4f)
                 << "bin " << k << " channel " << c;
 
     // The linear term has opposite signs in the two channels.
     const float c = (1.0f + 0.8f * full.engine.frame.L) * 2.6e-4f * 0.9f;
     const int k = 200;
     const auto expected = [&] (float side) { return std::polar (1.0f, c * ((float) (k * k) + side * 0.15f * (float) k)); };
-    EXPECT_LT (std::abs (full.engine.outSpectrum[0][(size_t) k] - expected (1.0f)), 1e-3f);
-    EXPECT_LT (std::abs (full.engine.outSpectrum[1][(size_t) k] - expected (-1.0f)), 1e-3f);
+    EXPECT_LT (std::abs (full.engine.synthesis.outSpectrum[0][(size_t) k] - expected (1.0f)), 1e-3f);
+    EXPECT_LT (std::abs (full.engine.synthesis.outSpectrum[1][(size_t) k] - expected (-1.0f)), 1e-3f);
 }
 
 TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
@@ -169,15 +169,15 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
         for (int frameIndex = 0; frameIndex < 12; ++frameIndex)
         {
             const float level = frameIndex == 0 ? 1.0f : 0.02f;
-            auto& reference = t.keyOn ? e.keyReference : ch.meanMagnitude;
+            auto& reference = t.keyOn ? e.synthesis.keyReference : ch.analysis.meanMagnitude;
             for (int k = 0; k < e.numBins; ++k)
             {
                 reference[(size_t) k] = level * (0.5f + 0.5f * noise.next());
-                ch.magnitude[(size_t) k] = 10.0f * std::abs (noise.next());
-                ch.trueFrequency[(size_t) k] = (float) k;
-                e.outSpectrum[0][(size_t) k] = 30.0f * noise.nextComplex();
+                ch.analysis.magnitude[(size_t) k] = 10.0f * std::abs (noise.next());
+                ch.analysis.trueFrequency[(size_t) k] = (float) k;
+                e.synthesis.outSpectrum[0][(size_t) k] = 30.0f * noise.nextComplex();
             }
-            const auto before = e.outSpectrum[0];
+            const auto before = e.synthesis.outSpectrum[0];
 
             // The whole shaping in the engine's order: what the tone law and
             // the shimmer add is limited; prism's tilt brightens after the
@@ -188,9 +188,9 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
             for (int k = 1; k < e.binLimit; ++k)
             {
                 const float tilt = std::exp (tiltDepth * std::max (e.tables.logPosition[(size_t) k] - 0.5f, 0.0f));
-                const float limit = factor * ch.envelope[(size_t) k] + 1e-7f;
+                const float limit = factor * ch.shaping.envelope[(size_t) k] + 1e-7f;
                 const float ceiling = limit * tilt;
-                const Complex s = e.outSpectrum[0][(size_t) k];
+                const Complex s = e.synthesis.outSpectrum[0][(size_t) k];
                 ASSERT_LE (std::abs (s), ceiling * (1.0f + 1e-4f)) << "frame " << frameIndex << " bin " << k;
                 // Prism's dispersion keeps magnitudes and its shimmer stays
                 // under 1.2 references, so a bin far over the limit lands on
@@ -199,23 +199,23 @@ TEST (ToneLaw, EnvelopeLimitHoldsEveryBinUnderItsCeiling)
                 {
                     ASSERT_NEAR (std::abs (s), ceiling, ceiling * 1e-4f) << "frame " << frameIndex << " bin " << k;
                 }
-                ASSERT_GE (ch.envelope[(size_t) k], reference[(size_t) k]);
+                ASSERT_GE (ch.shaping.envelope[(size_t) k], reference[(size_t) k]);
             }
 
             // A bin under the ceiling is left as it is.
-            e.outSpectrum[0][5] = 1e-9f * before[5];
-            const Complex small = e.outSpectrum[0][5];
+            e.synthesis.outSpectrum[0][5] = 1e-9f * before[5];
+            const Complex small = e.synthesis.outSpectrum[0][5];
             e.limitEnvelope (0);
-            EXPECT_EQ (e.outSpectrum[0][5], small);
+            EXPECT_EQ (e.synthesis.outSpectrum[0][5], small);
         }
 
         // The envelope decays with a time constant of 80 ms once the reference drops.
         const float rho = std::exp (-e.frame.dt / 0.08f);
-        auto& reference = t.keyOn ? e.keyReference : ch.meanMagnitude;
+        auto& reference = t.keyOn ? e.synthesis.keyReference : ch.analysis.meanMagnitude;
         std::fill (reference.begin(), reference.end(), 0.0f);
-        const float envelope = ch.envelope[10];
+        const float envelope = ch.shaping.envelope[10];
         e.limitEnvelope (0);
-        EXPECT_FLOAT_EQ (ch.envelope[10], rho * envelope);
+        EXPECT_FLOAT_EQ (ch.shaping.envelope[10], rho * envelope);
     }
 }
 
@@ -225,17 +225,17 @@ TEST (ToneLaw, HarmonyJoinsAfterTheLimit)
     auto& e = p.engine;
     setFrame (e, 0.5f, 1.0f, haze, 1, true);
     e.frame.harmonyOn = true;
-    std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex {});
-    e.channels[0].harmonySpectrum[400] = { 0.0f, 3.0f };
+    std::fill (e.synthesis.outSpectrum[0].begin(), e.synthesis.outSpectrum[0].end(), Complex {});
+    e.channels[0].synthesis.harmonySpectrum[400] = { 0.0f, 3.0f };
 
     // Over silence the envelope's ceiling is 1e-7: the harmony passes whole
     // only if the engine adds it after the limit.
     e.shapeSpectrum (0);
-    EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
+    EXPECT_EQ (e.synthesis.outSpectrum[0][400], Complex (0.0f, 3.0f));
 
     e.frame.harmonyOn = false;
     e.addHarmony (0);
-    EXPECT_EQ (e.outSpectrum[0][400], Complex (0.0f, 3.0f));
+    EXPECT_EQ (e.synthesis.outSpectrum[0][400], Complex (0.0f, 3.0f));
 }
 
 TEST (ToneLaw, SpreadIsAnEqualPowerPanThatNeverPansHard)
@@ -248,7 +248,7 @@ TEST (ToneLaw, SpreadIsAnEqualPowerPanThatNeverPansHard)
         Noise noise;
         setFrame (e, 1.0f, 0.5f, tone, 2);
         fillInputs (e, noise);
-        for (auto& s : e.outSpectrum)
+        for (auto& s : e.synthesis.outSpectrum)
             std::fill (s.begin(), s.end(), Complex { 0.0f, 1.0f });
 
         e.spreadStereo();
@@ -257,8 +257,8 @@ TEST (ToneLaw, SpreadIsAnEqualPowerPanThatNeverPansHard)
         bool panned = false;
         for (int k = 1; k < e.binLimit; ++k)
         {
-            const float l = std::abs (e.outSpectrum[0][(size_t) k]);
-            const float r = std::abs (e.outSpectrum[1][(size_t) k]);
+            const float l = std::abs (e.synthesis.outSpectrum[0][(size_t) k]);
+            const float r = std::abs (e.synthesis.outSpectrum[1][(size_t) k]);
             ASSERT_NEAR (l * l + r * r, 2.0f, 1e-5f) << "bin " << k;
             ASSERT_GE (std::min (l, r), weakest - 1e-6f) << "bin " << k;
             panned = panned || std::abs (l - r) > 0.1f;
@@ -266,9 +266,9 @@ TEST (ToneLaw, SpreadIsAnEqualPowerPanThatNeverPansHard)
         EXPECT_TRUE (panned);
 
         // Below the low fade every bin stays centred.
-        EXPECT_EQ (e.outSpectrum[0][2], Complex (0.0f, 1.0f));
-        EXPECT_EQ (e.outSpectrum[1][2], Complex (0.0f, 1.0f));
-        EXPECT_EQ (e.outSpectrum[0][e.binLimit], Complex (0.0f, 1.0f));
+        EXPECT_EQ (e.synthesis.outSpectrum[0][2], Complex (0.0f, 1.0f));
+        EXPECT_EQ (e.synthesis.outSpectrum[1][2], Complex (0.0f, 1.0f));
+        EXPECT_EQ (e.synthesis.outSpectrum[0][e.binLimit], Complex (0.0f, 1.0f));
     }
 }
 
@@ -285,11 +285,11 @@ TEST (ToneLaw, MonoHasNoSpreadAndKeepsTheFirstChannelsDispersion)
 
     mono.engine.applyToneLaw (0);
     stereo.engine.applyToneLaw (0);
-    EXPECT_EQ (mono.engine.outSpectrum[0], stereo.engine.outSpectrum[0]);
+    EXPECT_EQ (mono.engine.synthesis.outSpectrum[0], stereo.engine.synthesis.outSpectrum[0]);
 
-    const auto before = mono.engine.outSpectrum;
+    const auto before = mono.engine.synthesis.outSpectrum;
     mono.engine.spreadStereo();
-    EXPECT_EQ (mono.engine.outSpectrum, before);
+    EXPECT_EQ (mono.engine.synthesis.outSpectrum, before);
 }
 
 TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
@@ -314,7 +314,7 @@ TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
         setFrame (e, H, 0.5f, t.tone, 2);
         e.modulation.lfoPhase2 = lfo2;
         std::fill (e.modulation.spreadFieldBins.begin(), e.modulation.spreadFieldBins.end(), t.field);
-        for (auto& s : e.outSpectrum)
+        for (auto& s : e.synthesis.outSpectrum)
             std::fill (s.begin(), s.end(), Complex { 1.0f, 0.0f });
 
         e.spreadStereo();
@@ -330,8 +330,8 @@ TEST (ToneLaw, SpreadPansEachToneByItsLawTowardsTheRightForPositiveValues)
         g *= e.tables.lowFade[(size_t) t.bin];
         ASSERT_GT (std::abs (g), 0.05) << "a case that pans";
         const double theta = (std::clamp (g, -0.75, 0.75) + 1.0) * M_PI / 4.0;
-        EXPECT_NEAR (e.outSpectrum[0][(size_t) t.bin].real(), std::sqrt (2.0) * std::cos (theta), 1e-4);
-        EXPECT_NEAR (e.outSpectrum[1][(size_t) t.bin].real(), std::sqrt (2.0) * std::sin (theta), 1e-4);
+        EXPECT_NEAR (e.synthesis.outSpectrum[0][(size_t) t.bin].real(), std::sqrt (2.0) * std::cos (theta), 1e-4);
+        EXPECT_NEAR (e.synthesis.outSpectrum[1][(size_t) t.bin].real(), std::sqrt (2.0) * std::sin (theta), 1e-4);
     }
 }
 
@@ -357,7 +357,7 @@ TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
         e.modulation.lfoPhase1 = (float) lfo1;
         std::fill (e.modulation.rippleSum.begin(), e.modulation.rippleSum.end(), 1.0f);
         e.modulation.rippleSum[300] = 3.0f;
-        std::fill (e.outSpectrum[0].begin(), e.outSpectrum[0].end(), Complex { 1.0f, 0.0f });
+        std::fill (e.synthesis.outSpectrum[0].begin(), e.synthesis.outSpectrum[0].end(), Complex { 1.0f, 0.0f });
 
         e.applyToneLaw (0);
         e.applyPrismTilt (0);
@@ -377,6 +377,6 @@ TEST (ToneLaw, PoolSwellsAndDipsAndPrismBrightensAtHeatAboveZero)
         {
             expected = std::exp ((0.3 * H + 0.2 * L) * 2.8 * std::max (lambda - 0.5, 0.0));
         }
-        EXPECT_NEAR (std::abs (e.outSpectrum[0][(size_t) t.bin]), expected, 2e-4 * expected);
+        EXPECT_NEAR (std::abs (e.synthesis.outSpectrum[0][(size_t) t.bin]), expected, 2e-4 * expected);
     }
 }

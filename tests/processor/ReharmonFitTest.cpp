@@ -99,7 +99,7 @@ TEST (ReharmonFit, ThePoolSpringSettlesOnTheNoteAtEveryRate)
         // The glide the low band carries from frame to frame stays near the
         // corrections it heads for (tens of cents).
         float widest = 0.0f;
-        for (float g : p->core.lowBand.channels[0].glide)
+        for (float g : p->core.lowBand.channels[0].keyFit.glide)
             widest = std::max (widest, std::abs (g));
         EXPECT_LT (widest, 100.0f) << sampleRate << " Hz";
     }
