@@ -181,8 +181,9 @@ public:
                                                 // and channel0Texture; clears keyFit.shiftBins
     void computeChorusShifts (int channel);     // reads keyFit owners, shifts, ch.keyFit.shiftRatio; writes synthesis.chorusShift
     void advanceSynthesisPhases (int channel);  // reads keyFit, synthesis.chorusShift; writes ch.synthesis phases
-    void placeBins (int channel);               // reads analysis, keyFit, ch.synthesis; writes synthesis.outSpectrum,
-                                                // key-mode max-hold, ch.synthesis.harmonySpectrum
+    void placeBins (int channel);               // reads analysis, ch.analysis, keyFit, synthesis.chorusShift, ch.synthesis
+                                                // phases; writes synthesis.outSpectrum, the key-mode max-hold
+                                                // (keyMagnitude, keyFrequency), ch.synthesis.harmonySpectrum
     void computeKeyReference (int channel);     // key mode: reads the max-hold, ch.analysis; writes synthesis.keyReference
 
     // Per channel: key fitting (SpectralEngineKeyFit.cpp). Reads ch.analysis,
@@ -199,7 +200,8 @@ public:
     // changes synthesis.outSpectrum of the channel.
     void shapeSpectrum (int channel);
     void applyToneLaw (int channel);     // reads modulation, ch.analysis, the max-hold; writes ch.shaping fill phases and noise
-    void runShimmer (int channel);       // reads ch.analysis, keyFit, modulation; writes ch.shaping shimmer
+    void runShimmer (int channel);       // reads ch.analysis, ch.synthesis.texture, ch.keyFit.shiftRatio, keyFit,
+                                         // synthesis.keyReference, modulation; writes ch.shaping shimmer
     void limitEnvelope (int channel);    // reads synthesis.keyReference or ch.analysis.meanMagnitude; writes ch.shaping.envelope
     void applyPrismTilt (int channel);
     void addHarmony (int channel);       // reads ch.synthesis.harmonySpectrum
