@@ -23,11 +23,16 @@ namespace
     };
 }
 
-// Every transform runs on FFTW plans of our own, measured once here for two
+// Every transform runs on FFTW plans of our own, made once here for two
 // aligned buffers of the instance, out of place: the framework's plans are
-// estimated ones for unaligned data (several times slower), and its in-place
-// real transforms make FFTW allocate a scratch buffer on every call. The
-// callers' data is copied in and out. The inverses are scaled by 1/n here.
+// for unaligned data (several times slower), and its in-place real
+// transforms make FFTW allocate a scratch buffer on every call. The callers'
+// data is copied in and out. The inverses are scaled by 1/n here.
+//
+// The plans are estimated, never measured: an estimated plan depends only on
+// the size, so every process computes exactly the same values. A measured
+// plan is picked by timing candidates, differs from run to run, and with it
+// the last bits of the output (FFTW's algorithms round differently).
 struct Fft::Impl
 {
     explicit Impl (int order)
@@ -38,10 +43,10 @@ struct Fft::Impl
           complexOut (static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) n)))
     {
         std::lock_guard<std::mutex> lock (plannerLock());
-        forward = fftwf_plan_dft_r2c_1d (n, time.get(), bins.get(), FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d (n, bins.get(), time.get(), FFTW_MEASURE);
-        complexForward = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_FORWARD, FFTW_MEASURE);
-        complexInverse = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_BACKWARD, FFTW_MEASURE);
+        forward = fftwf_plan_dft_r2c_1d (n, time.get(), bins.get(), FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d (n, bins.get(), time.get(), FFTW_ESTIMATE);
+        complexForward = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_FORWARD, FFTW_ESTIMATE);
+        complexInverse = fftwf_plan_dft_1d (n, complexIn.get(), complexOut.get(), FFTW_BACKWARD, FFTW_ESTIMATE);
     }
 
     ~Impl()
