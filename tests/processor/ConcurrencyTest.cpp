@@ -81,9 +81,14 @@ TEST (Concurrency, ASnapshotsMaskAndRootComeFromOneRuleWhileMidiFlips)
             midi->store (v);
     });
 
-    int mixed = 0, fromMidi = 0, fromScale = 0;
-    for (int i = 0; i < 200000; ++i)
+    // At least 200,000 snapshots, and on until each rule was seen a hundred
+    // times: on a loaded machine the flipping thread may not run for a while.
+    // Yielding now and then gives it the chance.
+    long mixed = 0, fromMidi = 0, fromScale = 0;
+    for (long i = 0; i < 200000 || ((fromMidi < 100 || fromScale < 100) && i < 200000000); ++i)
     {
+        if (i % 4096 == 0)
+            std::this_thread::yield();
         const auto s = p->snapshotParameters();
         if (s.mask == 0x244 && s.root == 2)
             ++fromMidi;
