@@ -5,6 +5,24 @@
 namespace lumeth::dsp
 {
 
+namespace
+{
+    // Runs `run (chunk, length)` over the block in runs of at most
+    // Core::chunkSize samples, chunk pointing into the callers' channels.
+    template <typename Run>
+    void forEachChunk (float* const* channels, int used, int numSamples, Run&& run)
+    {
+        float* chunk[2] = {};
+        for (int start = 0; start < numSamples; start += Core::chunkSize)
+        {
+            const int len = std::min (Core::chunkSize, numSamples - start);
+            for (int c = 0; c < used; ++c)
+                chunk[c] = channels[c] + start;
+            run (static_cast<float* const*> (chunk), len);
+        }
+    }
+}
+
 Core::Core()
     : bandLevels (&fullBand.bandLevels),
       fieldCurve (&fullBand.fieldCurve)
@@ -74,13 +92,8 @@ void Core::process (float* const* channels, int channelCount, int numSamples)
         return;
     }
 
-    float* chunk[2] = {};
-    for (int start = 0; start < numSamples; start += chunkSize)
+    forEachChunk (channels, used, numSamples, [&] (float* const* chunk, int len)
     {
-        const int len = std::min (chunkSize, numSamples - start);
-        for (int c = 0; c < used; ++c)
-            chunk[c] = channels[c] + start;
-
         runPath (chunk, used, len);
 
         for (int i = 0; i < len; ++i)
@@ -89,7 +102,7 @@ void Core::process (float* const* channels, int channelCount, int numSamples)
             for (int c = 0; c < used; ++c)
                 chunk[c][i] *= switchGain;
         }
-    }
+    });
 }
 
 void Core::runPath (float* const* channels, int used, int numSamples)
@@ -100,28 +113,20 @@ void Core::runPath (float* const* channels, int used, int numSamples)
         return;
     }
 
-    float* chunk[2] = {};
-    for (int start = 0; start < numSamples; start += chunkSize)
+    forEachChunk (channels, used, numSamples, [&] (float* const* chunk, int len)
     {
-        const int len = std::min (chunkSize, numSamples - start);
-        for (int c = 0; c < used; ++c)
-            chunk[c] = channels[c] + start;
         fullBand.pushSamples (chunk, used, len);
-    }
+    });
 }
 
 void Core::processKeyMode (float* const* channels, int used, int numSamples)
 {
-    float* chunk[2] = {};
     float* low[2] = {};
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    forEachChunk (channels, used, numSamples, [&] (float* const* chunk, int len)
     {
-        const int len = std::min (chunkSize, numSamples - start);
-
         for (int c = 0; c < used; ++c)
         {
-            chunk[c] = channels[c] + start;
             low[c] = scratch[(size_t) c].data();
             std::copy (chunk[c], chunk[c] + len, low[c]);
         }
@@ -151,7 +156,7 @@ void Core::processKeyMode (float* const* channels, int used, int numSamples)
         }
 
         delayIndex = (delayIndex + len) % ringSize;
-    }
+    });
 }
 
 void Core::stepSwitch()
