@@ -3,11 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// A process-wide allocation trap. The binary replaces the global operator new
-// and delete (every sized, aligned and nothrow form) and interposes the C heap
-// functions (malloc, calloc, realloc, free and the aligned ones), so that
-// JUCE's HeapBlock, FFT libraries and the standard containers are all seen.
-// Everything is forwarded to glibc's allocator.
+// A process-wide allocation trap, on the replaced global allocator of
+// support/heap/HeapHooks.cpp, which its program links.
 //
 // While the calling thread is armed, each heap call on that thread is
 // counted, and the call stack of the first one is kept for the report.

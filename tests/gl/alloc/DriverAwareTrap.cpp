@@ -1,20 +1,11 @@
 #include "DriverAwareTrap.h"
 
-#include <cerrno>
+#include "heap/HeapHooks.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define LUMETH_GLTRAP_SANITIZED 1
-#endif
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define LUMETH_GLTRAP_SANITIZED 1
- #endif
-#endif
-
-#if ! defined(LUMETH_GLTRAP_SANITIZED)
+#if ! defined(LUMETH_HEAP_HOOKS_OFF)
  #include <dlfcn.h>
  #include <execinfo.h>
  #include <link.h>
@@ -23,7 +14,7 @@
 namespace lumeth::test::gltrap
 {
 
-#if defined(LUMETH_GLTRAP_SANITIZED)
+#if defined(LUMETH_HEAP_HOOKS_OFF)
 
 bool available() noexcept { return false; }
 void arm() noexcept {}
@@ -112,6 +103,16 @@ void note (const char* kind, void* caller) noexcept
 }
 } // namespace
 
+} // namespace lumeth::test::gltrap
+
+void lumeth::test::heap::onHeapCall (const char* kind, std::size_t, bool, void* caller) noexcept
+{
+    gltrap::note (kind, caller);
+}
+
+namespace lumeth::test::gltrap
+{
+
 bool available() noexcept { return true; }
 
 void arm() noexcept
@@ -146,86 +147,3 @@ std::string firstOwnCall()
 #endif
 
 } // namespace lumeth::test::gltrap
-
-#if ! defined(LUMETH_GLTRAP_SANITIZED)
-
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
-}
-
-namespace
-{
-using lumeth::test::gltrap::note;
-
-#define LUMETH_CALLER __builtin_return_address (0)
-
-void* take (const char* kind, void* caller, std::size_t size, std::size_t align = 0) noexcept
-{
-    note (kind, caller);
-    return align == 0 ? __libc_malloc (size == 0 ? 1 : size) : __libc_memalign (align, size == 0 ? 1 : size);
-}
-
-void* takeOrThrow (const char* kind, void* caller, std::size_t size, std::size_t align = 0)
-{
-    if (void* p = take (kind, caller, size, align))
-        return p;
-    throw std::bad_alloc();
-}
-
-void give (void* p, void* caller) noexcept
-{
-    if (p == nullptr)
-        return;
-    note ("free", caller);
-    __libc_free (p);
-}
-} // namespace
-
-extern "C"
-{
-void* malloc (std::size_t size) { return take ("malloc", LUMETH_CALLER, size); }
-void* calloc (std::size_t n, std::size_t size) { note ("calloc", LUMETH_CALLER); return __libc_calloc (n, size); }
-void* realloc (void* p, std::size_t size) { note ("realloc", LUMETH_CALLER); return __libc_realloc (p, size); }
-void free (void* p) { give (p, LUMETH_CALLER); }
-void* memalign (std::size_t align, std::size_t size) { return take ("memalign", LUMETH_CALLER, size, align); }
-void* aligned_alloc (std::size_t align, std::size_t size) { return take ("aligned_alloc", LUMETH_CALLER, size, align); }
-int posix_memalign (void** out, std::size_t align, std::size_t size)
-{
-    if (align < sizeof (void*) || (align & (align - 1)) != 0)
-        return EINVAL;
-    void* p = take ("posix_memalign", LUMETH_CALLER, size, align);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-
-void* operator new (std::size_t n) { return takeOrThrow ("new", LUMETH_CALLER, n); }
-void* operator new[] (std::size_t n) { return takeOrThrow ("new[]", LUMETH_CALLER, n); }
-void* operator new (std::size_t n, const std::nothrow_t&) noexcept { return take ("new", LUMETH_CALLER, n); }
-void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { return take ("new[]", LUMETH_CALLER, n); }
-void* operator new (std::size_t n, std::align_val_t a) { return takeOrThrow ("new", LUMETH_CALLER, n, (std::size_t) a); }
-void* operator new[] (std::size_t n, std::align_val_t a) { return takeOrThrow ("new[]", LUMETH_CALLER, n, (std::size_t) a); }
-void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return take ("new", LUMETH_CALLER, n, (std::size_t) a); }
-void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return take ("new[]", LUMETH_CALLER, n, (std::size_t) a); }
-
-void operator delete (void* p) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p) noexcept { give (p, LUMETH_CALLER); }
-void operator delete (void* p, std::size_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::size_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { give (p, LUMETH_CALLER); }
-void operator delete (void* p, std::align_val_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::align_val_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { give (p, LUMETH_CALLER); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { give (p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { give (p, LUMETH_CALLER); }
-
-#endif

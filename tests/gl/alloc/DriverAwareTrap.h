@@ -3,8 +3,8 @@
 #include <string>
 
 // An allocation trap for the render thread. Like the audio path's trap it
-// replaces the global allocator and counts the heap calls of the armed
-// thread, but it leaves out the calls made inside the OpenGL driver (called
+// sits on the replaced global allocator (support/heap/HeapHooks.cpp) and
+// counts the heap calls of the armed thread, but it leaves out the calls made inside the OpenGL driver (called
 // from the driver's libraries, or from the runtime with a driver frame on the
 // stack): Mesa's software rasteriser allocates while it draws, which is not
 // the picture's doing.
