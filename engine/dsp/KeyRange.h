@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Refill.h"
+
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace lumeth::dsp
@@ -15,6 +19,18 @@ struct KeyRange
     float curveLogLow = -100.0f, curveLogHigh = -100.0f;  // the edges the curves were last computed for
     std::vector<float> inRange;                         // numBins: 1 inside the range, soft edges
     std::vector<float> lowPane, highPane;               // numBins: below and above it
+
+    // Edges at the given ones (held to 10 Hz at least), the curves cleared
+    // and due for the first key-mode frame.
+    void prepare (int numBins, float loHz, float hiHz)
+    {
+        for (auto* v : { &inRange, &lowPane, &highPane })
+            refill (*v, numBins, 0.0f);
+        logLow = std::log2 (std::max (loHz, 10.0f));
+        logHigh = std::log2 (std::max (hiHz, 10.0f));
+        curveLogLow = -100.0f;
+        curveLogHigh = -100.0f;
+    }
 };
 
 } // namespace lumeth::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModField.h"
+#include "Refill.h"
 
 #include <array>
 #include <vector>
@@ -32,6 +33,26 @@ struct Modulation
     float transientEnvelope = 0.0f;
     float transientTime = 1.0f;
     float chorusTime = 0.0f;
+
+    // The per-bin curves sized and cleared, the ripples and the time bases
+    // at their start; the fields are built by the engine with its seeds.
+    void prepare (int numBins)
+    {
+        for (auto* v : { &sharedFieldBins, &spreadFieldBins, &rippleSum,
+                         &channelFieldBins[0], &channelFieldBins[1], &seedFieldBins[0], &seedFieldBins[1] })
+            refill (*v, numBins, 0.0f);
+
+        static constexpr std::array<float, numRipples> speeds { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f };
+        for (int i = 0; i < numRipples; ++i)
+            ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
+        rippleSpeed = speeds;
+
+        lfoPhase1 = 0.0f;
+        lfoPhase2 = 0.0f;
+        transientEnvelope = 0.0f;
+        transientTime = 1.0f;
+        chorusTime = 0.0f;
+    }
 };
 
 } // namespace lumeth::dsp

@@ -125,48 +125,27 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     // seeds, and the per-bin records of the stages; peak bookkeeping has room
     // for a peak at every bin, so frames never allocate.
     for (int c = 0; c < 2; ++c)
-    {
         channels[(size_t) c].prepare (fftSize, numBins, noiseSeed (c));
-        modulation.channelField[(size_t) c].build (channelFieldSeed (c), 1.0f);
-        modulation.seedField[(size_t) c].build (seedFieldSeed (c), seedFieldRateScale);
-        refill (modulation.channelFieldBins[(size_t) c], numBins, 0.0f);
-        refill (modulation.seedFieldBins[(size_t) c], numBins, 0.0f);
-    }
     analysis.prepare (numBins);
     share.prepare (numBins);
     keyFit.prepare (numBins);
     synthesis.prepare (numBins);
-    for (auto* v : { &range.lowPane, &range.highPane, &range.inRange })
-        refill (*v, numBins, 0.0f);
     refill (scratch.cumulativeScratch, numBins + 1, 0.0f);
 
-    // Shared field and per-bin field buffers.
+    // The fields with their fixed seeds, the ripples and the slow time bases.
+    modulation.prepare (numBins);
     modulation.sharedField.build (sharedFieldSeed, 1.0f);
-    for (auto* v : { &modulation.sharedFieldBins, &modulation.spreadFieldBins, &modulation.rippleSum })
-        refill (*v, numBins, 0.0f);
+    modulation.spreadField.build (spreadFieldSeed, 1.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        modulation.channelField[(size_t) c].build (channelFieldSeed (c), 1.0f);
+        modulation.seedField[(size_t) c].build (seedFieldSeed (c), seedFieldRateScale);
+    }
 
     // A key-mode run starts fully faded in (the low band restarts its fade
     // from 0 when it activates); the first key-mode frame computes the range curves.
     keyFade = target.key ? 1.0f : 0.0f;
-    range.logLow = std::log2 (std::max (target.lo, 10.0f));
-    range.logHigh = std::log2 (std::max (target.hi, 10.0f));
-    range.curveLogLow = -100.0f;
-    range.curveLogHigh = -100.0f;
-    modulation.chorusTime = 0.0f;
-
-    modulation.spreadField.build (spreadFieldSeed, 1.0f);
-
-    // Pool ripples.
-    static constexpr std::array<float, numRipples> speeds { 0.06f, -0.085f, 0.11f, -0.045f, 0.075f, -0.12f };
-    for (int i = 0; i < numRipples; ++i)
-        modulation.ripplePhase[(size_t) i] = 0.05f + (float) i / 6.0f;
-    modulation.rippleSpeed = speeds;
-
-    // Slow time bases.
-    modulation.transientTime = 1.0f;
-    modulation.lfoPhase1 = 0.0f;
-    modulation.lfoPhase2 = 0.0f;
-    modulation.transientEnvelope = 0.0f;
+    range.prepare (numBins, target.lo, target.hi);
 
     // Parameter copy, framing.
     current = target;
