@@ -17,7 +17,7 @@ juce::Point<int> sizeForScale (float scale)
 
 float scaleForSize (int width, int height, float previous)
 {
-    const float s = juce::jmin ((float) height * 0.001953125f, (float) width / designWidth);
+    const float s = juce::jmin ((float) height / designHeight, (float) width / designWidth);
     return s > 0.0f ? s : previous;
 }
 

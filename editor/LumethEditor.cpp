@@ -61,7 +61,7 @@ LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
     toneSlab.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     freqScale.setInterceptsMouseClicks (false, false);
     updateChip.setButtonText ("update");
-    updateChip.chipColour = juce::Colour (ui::toneAccentArgb[0]);
+    updateChip.chipColour = ui::toneAccent (0);
     updateChip.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     gear.setName ("settings");
     gear.setMouseCursor (juce::MouseCursor::PointingHandCursor);

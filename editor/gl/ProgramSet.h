@@ -10,7 +10,8 @@ namespace lumeth::gl
 {
 
 // The picture's four shader programs, "scene", "down", "up" and "composite",
-// each the shared vertex shader with its own fragment shader.
+// each the shared vertex shader with its own fragment shader, every source
+// compiled with the shared defines (ShaderPrelude.h).
 class ProgramSet
 {
 public:

@@ -88,7 +88,7 @@ void Keys::paint (juce::Graphics& g)
         const float lift = black ? 3.8f : 6.08f;
 
         g.setColour (white.withAlpha (labelAlpha[k]));
-        g.setFont (uiFont (1, black ? 10.64f : 13.68f));
+        g.setFont (uiFont (UiFace::label, black ? 10.64f : 13.68f));
         g.drawText (noteName (k), r.withHeight (juce::jmax (r.getHeight() - lift, 0.0f)),
                     juce::Justification::centredBottom, false);
     }

@@ -24,7 +24,7 @@ int RangeZone::seamAt (float x) const
     const float xn = axisPos (x, width);
     const int seam = std::abs (xn - hiPos) <= std::abs (xn - loPos) ? 1 : 0;   // a tie goes high
     const float pos = seam == 1 ? hiPos : loPos;
-    return std::abs (xn - pos) * 0.94f * width < seamGrab ? seam : -1;
+    return std::abs (xn - pos) * axisSpan * width < seamGrab ? seam : -1;
 }
 
 void RangeZone::setSeam (int seam, float position)

@@ -1,6 +1,6 @@
 #version 150
 // The final window: the scene seen through the case, the deck around it, the
-// key dots and up to 28 pieces of glass, then tone mapping, vignette and grain.
+// key dots and up to MAX_PIECES pieces of glass, then tone mapping, vignette and grain.
 uniform vec2 R;          // window size in pixels
 uniform float T;
 uniform float HEAT;
@@ -22,13 +22,13 @@ uniform float KM[12];
 uniform vec2 RNG;        // range edges in case width units
 uniform vec3 ACCV;       // accent colour
 uniform int GN;          // number of glass pieces
-uniform vec4 GR[28];     // centre x, y, half width, half height
-uniform vec4 GP[28];     // corner radius, bevel radius, refraction mode, opacity
-uniform vec4 GQ[28];     // brightness, partner + 1, blend radius, neck x
-uniform vec4 GX[28];     // layer, frost, 0, blur mix
-uniform vec4 GT[28];     // tint rgb, tint amount
-uniform vec4 GE[28];     // edge, specular, chroma, fresnel multipliers
-uniform vec4 LB[4];      // per layer: x0, y0, x1, y1
+uniform vec4 GR[MAX_PIECES];     // centre x, y, half width, half height
+uniform vec4 GP[MAX_PIECES];     // corner radius, bevel radius, refraction mode, opacity
+uniform vec4 GQ[MAX_PIECES];     // brightness, partner + 1, blend radius, neck x
+uniform vec4 GX[MAX_PIECES];     // layer, frost, 0, blur mix
+uniform vec4 GT[MAX_PIECES];     // tint rgb, tint amount
+uniform vec4 GE[MAX_PIECES];     // edge, specular, chroma, fresnel multipliers
+uniform vec4 LB[GLASS_LAYERS];      // per layer: x0, y0, x1, y1
 uniform float G_BLUR, G_REFR, G_CHROMA, G_EDGE, G_SPEC, G_FRES, G_DIST, G_SAT, G_SHADOW, G_SPREAD, G_PRISM;
 out vec4 O;
 
@@ -68,7 +68,7 @@ float fbm (vec2 p)
     return sum;
 }
 
-float hy (float x) { return 0.300 - 0.085 * (x - 0.5) * (x - 0.5); }
+float hy (float x) { return HORIZON_RISE - HORIZON_BEND * (x - 0.5) * (x - 0.5); }
 // ---- end of shared helpers ----
 
 bool isPrism() { return int (TONE + 0.5) == 2; }
@@ -76,7 +76,7 @@ float luma (vec3 c) { return dot (c, vec3 (0.3, 0.55, 0.15)); }
 
 vec3 keyDots (vec2 u)
 {
-    float x = (u.x - 0.03) / 0.94;
+    float x = (u.x - AXIS_MARGIN) / AXIS_SPAN;
     if (KEYON < 0.01 || x < 0.0 || x > 1.0)
         return vec3 (0.0);
 
@@ -89,7 +89,7 @@ vec3 keyDots (vec2 u)
 
     float root = (ROOT >= 0.0 && abs (float (pc) - ROOT) < 0.5) ? 1.0 : 0.0;
     float len = (6.5 + 7.0 * root) * PXS;
-    float dxp = (m - n) / 119.59 * 0.94 * CASE.z + sin (1.3 * T + 1.7 * n) * 0.4 * PXS * clamp (yb / len, 0.0, 2.0);
+    float dxp = (m - n) / 119.59 * AXIS_SPAN * CASE.z + sin (1.3 * T + 1.7 * n) * 0.4 * PXS * clamp (yb / len, 0.0, 2.0);
     float vert = smoothstep (-1.5 * PXS, 0.8 * PXS, yb) * exp (-2.4 * max (yb, 0.0) / len);
     float core = exp (-dxp * dxp / (0.45 * PXS * PXS));
     float halo = 0.28 * exp (-dxp * dxp / (5.0 * PXS * PXS));
@@ -346,7 +346,7 @@ void main()
     vec2 uv = px / R;
     vec2 u = (px - CASE.xy) / CASE.zw;
 
-    float hgt = clamp ((u.y - hy (u.x)) / (1.0 - 0.3), 0.0, 1.0);
+    float hgt = clamp ((u.y - hy (u.x)) / (1.0 - HORIZON_RISE), 0.0, 1.0);
     vec2 q = vec2 (3.2 * u.x, 1.7 * u.y - T * (0.35 + 0.5 * DENS));
     OFF = vec2 (fbm (q), fbm (q + vec2 (4.0, 9.0))) * HEAT * (0.0008 + 0.0055 * hgt);
     CAH = (0.0007 + 0.0022 * HEAT) * (isPrism() ? 1.4 : 1.0);
@@ -354,7 +354,7 @@ void main()
     vec3 c = world (px, 0.0, 0.0);
     float gA = 0.0;
     if (GN > 0)
-        for (int L = 0; L < 4; ++L)
+        for (int L = 0; L < GLASS_LAYERS; ++L)
             c = glassLayer (L, px, c, gA);
 
     c = aces (1.15 * c) + liftOf (int (TONE + 0.5));

@@ -1,5 +1,5 @@
 #version 150
-// The light show inside the case: 64 rays standing on a curved horizon, a
+// The light show inside the case: RAYS rays standing on a curved horizon, a
 // floor that reflects them, and a trail of the previous frame.
 uniform vec2 R;          // target size in pixels
 uniform float T;         // seconds since the context started
@@ -9,11 +9,11 @@ uniform float TONE;      // 0 haze, 2 prism, 3 pool
 uniform float LVL;       // mean level of all rays
 uniform int N;           // number of rays
 uniform float NC;        // ray spacing control
-uniform float E[64];     // ray heights
-uniform float EL[64];    // ray levels, for lighting
-uniform float SW[64];    // sway at the base
-uniform float SWM[64];   // sway at the middle
-uniform float SWL[64];   // sway at the top
+uniform float E[RAYS];     // ray heights
+uniform float EL[RAYS];    // ray levels, for lighting
+uniform float SW[RAYS];    // sway at the base
+uniform float SWM[RAYS];   // sway at the middle
+uniform float SWL[RAYS];   // sway at the top
 uniform float DECAY;     // feedback decay
 uniform float KICK;      // low-end onset
 uniform sampler2D PREV;  // the previous scene
@@ -56,7 +56,7 @@ float fbm (vec2 p)
     return sum;
 }
 
-float hy (float x) { return 0.300 - 0.085 * (x - 0.5) * (x - 0.5); }
+float hy (float x) { return HORIZON_RISE - HORIZON_BEND * (x - 0.5) * (x - 0.5); }
 // ---- end of shared helpers ----
 
 float field (vec2 p, float t)
@@ -78,8 +78,8 @@ float field (vec2 p, float t)
 }
 
 float guardf (float x) { return smoothstep (0.13, 0.27, x); }
-float rayX (int i) { return 0.03 + 0.94 * (float (i) + 0.5) / float (N); }
-int nearest (float x) { return int (floor ((x - 0.03) / 0.94 * float (N))); }
+float rayX (int i) { return AXIS_MARGIN + AXIS_SPAN * (float (i) + 0.5) / float (N); }
+int nearest (float x) { return int (floor ((x - AXIS_MARGIN) / AXIS_SPAN * float (N))); }
 
 float swAt (int i, float h)
 {
@@ -214,7 +214,7 @@ vec3 modeAt (vec2 p, float blur)
 
 float lightAt (float x)
 {
-    float f = (x - 0.03) / 0.94 * float (N) - 0.5;
+    float f = (x - AXIS_MARGIN) / AXIS_SPAN * float (N) - 0.5;
     float i0 = floor (f);
     int a = clamp (int (i0), 0, N - 1);
     int b = clamp (int (i0) + 1, 0, N - 1);
