@@ -39,10 +39,11 @@ juce::String ProgramSet::build (juce::OpenGLContext& context, const ShaderSource
 {
     juce::String errors;
     const auto vertex = withPrelude (sources.vertex, {});
-    scene = compileProgram (context, vertex, withPrelude (sources.scene, {}), "scene", errors);
+    scene = compileProgram (context, vertex, withPrelude (sources.scene, sources.helpers), "scene", errors);
     down = compileProgram (context, vertex, withPrelude (sources.down, {}), "down", errors);
     up = compileProgram (context, vertex, withPrelude (sources.up, {}), "up", errors);
-    composite = compileProgram (context, vertex, withPrelude (sources.composite, {}), "composite", errors);
+    composite = compileProgram (context, vertex, withPrelude (sources.composite, sources.helpers), "composite",
+                                errors);
     return errors;
 }
 
