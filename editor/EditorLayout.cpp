@@ -62,9 +62,7 @@ void LumethEditor::resized()
         logLine ("resized " + juce::String (getWidth()) + "x" + juce::String (getHeight())
                  + " scale " + juce::String (windowScale, 3));
 
-    if (caseArea.getWidth() <= 0.0f || caseArea.getHeight() <= 0.0f)
-        caseArea = caseRectFor (paramView.key);
-
+    placeCase (caseArea.isEmpty() ? caseRectFor (paramView.key) : caseArea);
     layoutWidgets();
 
     updateChip.setBounds (layout::updateChip);
@@ -74,6 +72,16 @@ void LumethEditor::resized()
     gripRight.setBounds (layout::gripRight);
     gripBottom.setBounds (layout::gripBottom);
     gripCorner.setBounds (layout::gripCorner);
+}
+
+// The case, blended between key off and on, is the range display's bounds:
+// the one place both are set.
+void LumethEditor::placeCase (juce::Rectangle<float> r)
+{
+    caseArea = r;
+    const auto bounds = outerIntRect (r);
+    if (bounds != rangeZone.getBounds())
+        rangeZone.setBounds (bounds);
 }
 
 void LumethEditor::layoutWidgets()
@@ -87,7 +95,6 @@ void LumethEditor::layoutWidgets()
         { &modePick, layout::modePick },
         { &scaleRail, layout::scaleRail },
         { &freqScale, layout::freqScale },
-        { &rangeZone, caseArea },
     };
     for (const auto& [widget, area] : table)
         widget->setBounds (outerIntRect (area));

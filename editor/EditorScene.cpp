@@ -14,8 +14,8 @@ void LumethEditor::buildScene (double now)
         in.tint[c] = tint[c];
     for (int i = 0; i < track::count; ++i)
         in.hover[i] = hoverTracks[i].value;
-    in.muteLo = muteAmount[0];
-    in.muteHi = muteAmount[1];
+    in.muteLo = muteLow.amount;
+    in.muteHi = muteHigh.amount;
     in.lo = rangeZone.loPos;
     in.hi = rangeZone.hiPos;
     in.toneSlab = toneSlab.getBounds();
@@ -32,9 +32,9 @@ void LumethEditor::buildScene (double now)
     in.keyMask = (std::uint16_t) keys.mask;
     for (int i = 0; i < 12; ++i)
     {
-        in.keyGlow[i] = keyGlow[i];
-        in.keyAppear[i] = keyAnim (i, now);
-        in.keyRank[i] = keyRank[i];
+        in.keyGlow[i] = keys.keyGlow[i];
+        in.keyAppear[i] = keyMode.keyAnim (i, now);
+        in.keyRank[i] = keyMode.rank (i);
     }
     in.accent = uiState.accent;
 
@@ -45,5 +45,7 @@ void LumethEditor::buildScene (double now)
 
 void LumethEditor::layoutKeys()
 {
-    rankKeys (keySwitch.getBounds(), keys.getBounds(), keyRank);
+    int rank[KeyModeAnimation::keyCount];
+    rankKeys (keySwitch.getBounds(), keys.getBounds(), rank);
+    keyMode.setRanks (rank);
 }

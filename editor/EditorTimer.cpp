@@ -13,10 +13,7 @@ using namespace lumeth;
 
 namespace
 {
-    constexpr double blendOnSeconds = 0.56, blendOffSeconds = 0.42;
-    constexpr double keyInDelay = 0.04, keyInSeconds = 0.46;
-    constexpr double keyOutDelay = 0.02, keyOutSeconds = 0.3;
-    constexpr float hoverTau = 0.06f, seamTau = 0.07f, glowTau = 0.07f, tintTau = 0.09f, muteTau = 0.08f;
+    constexpr float hoverTau = 0.06f, tintTau = 0.09f;
     constexpr int demoBoundsTick = 61;
 
     // Counts the housekeeping ticks of every editor of the process while a
@@ -29,19 +26,6 @@ namespace
             return false;
         return ++snapTicks == due;
     }
-}
-
-float LumethEditor::keyBlendAt (double t) const
-{
-    const double d = keyBlendTo > 0.5f ? blendOnSeconds : blendOffSeconds;
-    return timedBlend (t, keyBlendStart, keyBlendFrom, keyBlendTo, d);
-}
-
-float LumethEditor::keyAnim (int key, double t) const
-{
-    const bool in = keyAnimTo > 0.5f;
-    const double delay = in ? keyRank[key] * keyInDelay : (11 - keyRank[key]) * keyOutDelay;
-    return timedBlend (t - delay, keyAnimStart, keyAnimFrom[key], keyAnimTo, in ? keyInSeconds : keyOutSeconds);
 }
 
 void LumethEditor::timerCallback()
@@ -61,12 +45,7 @@ void LumethEditor::timerCallback()
 
     const auto r = caseRectAtBlend (kb);
     if (r != caseArea)
-    {
-        caseArea = r;
-        const auto bounds = outerIntRect (r);
-        if (bounds != rangeZone.getBounds())
-            rangeZone.setBounds (bounds);
-    }
+        placeCase (r);
 
     easeColours (dt);
     trackHover();
@@ -74,18 +53,7 @@ void LumethEditor::timerCallback()
         t.value = ui::easeToward (t.value, t.hover - 1.6f * t.press, dt, hoverTau);
 
     rangeZone.active = paramView.key && uiState.keyBlend > 0.5f;
-    easeSeams (dt);
-    updateKeys (now, dt);
-    toneSlab.tick (dt);
-    stepKnobs();
-    keySwitch.tick (dt);
-    customSwitch.tick (dt);
-    midiSwitch.tick (dt);
-    scaleRail.tick (dt);
-    modePick.tick (dt);
-
-    muteAmount[0] = ui::easeToward (muteAmount[0], paramView.mutelo ? 1.0f : 0.0f, dt, muteTau);
-    muteAmount[1] = ui::easeToward (muteAmount[1], paramView.mutehi ? 1.0f : 0.0f, dt, muteTau);
+    tickWidgets (now, dt);
 
     buildScene (now);
     placeMuteButtons (dt);
@@ -148,66 +116,35 @@ void LumethEditor::trackHover()
                rangeZone.dragged == seam);
 }
 
-void LumethEditor::easeSeams (float dt)
+// Every widget eases its own values toward the targets the sync gave it, in
+// the order the picture and the paint rely on.
+void LumethEditor::tickWidgets (double now, float dt)
 {
-    if (rangeZone.dragged < 0)
-    {
-        rangeZone.loPos = ui::easeToward (rangeZone.loPos, rangeZone.loTarget, dt, seamTau);
-        rangeZone.hiPos = ui::easeToward (rangeZone.hiPos, rangeZone.hiTarget, dt, seamTau);
-    }
-    const int activeSeam = rangeZone.dragged >= 0 ? rangeZone.dragged : rangeZone.hovered;
+    rangeZone.tick (dt);
+    freqScale.follow (rangeZone.loPos, rangeZone.hiPos, rangeZone.activeSeam(), uiState.keyBlend, uiState.accent);
 
-    if (freqScale.loPos != rangeZone.loPos || freqScale.hiPos != rangeZone.hiPos
-        || freqScale.activeSeam != activeSeam || freqScale.paintedKeyBlend != uiState.keyBlend
-        || freqScale.paintedAccent != uiState.accent)
-    {
-        freqScale.loPos = rangeZone.loPos;
-        freqScale.hiPos = rangeZone.hiPos;
-        freqScale.activeSeam = activeSeam;
-        freqScale.paintedKeyBlend = uiState.keyBlend;
-        freqScale.paintedAccent = uiState.accent;
-        freqScale.repaint();
-    }
-}
+    float appear[KeyModeAnimation::keyCount];
+    for (int i = 0; i < KeyModeAnimation::keyCount; ++i)
+        appear[i] = keyMode.keyAnim (i, now);
+    keys.tick (dt, appear);
 
-void LumethEditor::updateKeys (double now, float dt)
-{
-    bool labelsChanged = false;
-    for (int i = 0; i < 12; ++i)
-    {
-        float label = 0.0f;
-        if (i == keys.rootNote && ! keys.customEdit)
-        {
-            keyGlow[i] = ui::easeToward (keyGlow[i], 5.0f, dt, glowTau);
-            label = ui::smoothstep01 ((keyAnim (i, now) - 0.75f) * 4.0f);
-        }
-        else
-        {
-            const bool inKey = ((keys.mask >> i) & 1) != 0;
-            keyGlow[i] = ui::easeToward (keyGlow[i], inKey ? 2.0f : 0.06f, dt, glowTau);
-        }
-        if (std::abs (label - keys.labelAlpha[i]) > 0.001f)
-        {
-            keys.labelAlpha[i] = label;
-            labelsChanged = true;
-        }
-    }
-    if (labelsChanged)
-        keys.repaint();
-}
-
-void LumethEditor::stepKnobs()
-{
+    toneSlab.tick (dt);
     for (auto* knob : { &heatKnob, &densityKnob, &mixKnob })
     {
         knob->advanceReset (ui::nowSeconds());
         knob->repaintIfChanged();
     }
+    for (auto* s : { &keySwitch, &customSwitch, &midiSwitch })
+        s->tick (dt);
+    scaleRail.tick (dt);
+    modePick.tick (dt);
+    muteLow.easeAmount (dt);
+    muteHigh.easeAmount (dt);
 }
 
 void LumethEditor::placeMuteButtons (float dt)
 {
-    lumeth::ui::MuteButton* buttons[2] { &muteLow, &muteHigh };
+    ui::MuteButton* buttons[2] { &muteLow, &muteHigh };
     for (int i = 0; i < 2; ++i)
     {
         auto& b = *buttons[i];

@@ -148,10 +148,7 @@ void LumethEditor::applyDemoEnvironment()
 
 void LumethEditor::snapWidgetsToState()
 {
-    for (int i = 0; i < 3; ++i)
-        toneSlab.selectGlow[i] = i == toneSlab.selected ? 1.0f : 0.0f;
-    toneSlab.repaint();
-
+    toneSlab.snapToState();
     keySwitch.snapToState();
     customSwitch.snapToState();
     midiSwitch.snapToState();

@@ -98,4 +98,22 @@ void FreqScale::paintSeam (juce::Graphics& g, float width, int seam, float stren
         g.drawText (text, juce::Rectangle<float> (x - 4.18f - tw, 15.2f, tw, 15.2f), juce::Justification::topRight, false);
 }
 
+void FreqScale::setKeyOn (bool on)
+{
+    keyOn = on;
+    repaint();
+}
+
+void FreqScale::follow (float lo, float hi, int seam, float keyBlend, juce::Colour accent)
+{
+    if (loPos == lo && hiPos == hi && activeSeam == seam && paintedKeyBlend == keyBlend && paintedAccent == accent)
+        return;
+    loPos = lo;
+    hiPos = hi;
+    activeSeam = seam;
+    paintedKeyBlend = keyBlend;
+    paintedAccent = accent;
+    repaint();
+}
+
 } // namespace lumeth::ui

@@ -1,6 +1,7 @@
 #include "RangeZone.h"
 
 #include "Clock.h"
+#include "Easing.h"
 #include "FormatHz.h"
 #include "FreqAxis.h"
 
@@ -146,6 +147,26 @@ juce::String RangeZone::hint (juce::Point<float> local) const
     const float xn = axisPos (local.x, (float) getWidth());
     const char* area = xn < loPos ? "the low pane" : (xn > hiPos ? "the high pane" : "the tuned range");
     return juce::String ("scroll to grow or shrink ") + area + "; keep air and sub out of the range; double-click resets";
+}
+
+void RangeZone::showRange (float loHz, float hiHz, bool snap)
+{
+    loTarget = logPos (loHz);
+    hiTarget = logPos (hiHz);
+    if (snap)
+    {
+        loPos = loTarget;
+        hiPos = hiTarget;
+    }
+}
+
+void RangeZone::tick (float dt)
+{
+    constexpr float seamTau = 0.07f;
+    if (dragged >= 0)
+        return;
+    loPos = easeToward (loPos, loTarget, dt, seamTau);
+    hiPos = easeToward (hiPos, hiTarget, dt, seamTau);
 }
 
 } // namespace lumeth::ui

@@ -105,4 +105,11 @@ juce::String ToneSlab::hint (juce::Point<float> local) const
     return row >= 0 ? juce::String (rowHints[row]) : juce::String();
 }
 
+void ToneSlab::snapToState()
+{
+    for (int i = 0; i < 3; ++i)
+        selectGlow[i] = i == selected ? 1.0f : 0.0f;
+    repaint();
+}
+
 } // namespace lumeth::ui

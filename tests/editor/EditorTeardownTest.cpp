@@ -32,13 +32,13 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
     // Off the desktop, so neither attaches its picture: with Mesa's software
     // driver, closing one attached window while the other renders can crash
     // inside the driver's make-current. Both windows' timers run.
-    EXPECT_TRUE (editortest::pumpUntil ([&] { return first.tickCount > 4 && second.tickCount > 4; }));
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return first.ticks() > 4 && second.ticks() > 4; }));
 
     // A drag left open in one window does not outlive it.
     first.heatKnob.mouseDown (lumeth::test::mouseEventAt (first.heatKnob, { 45.0f, 45.0f }));
     editor.reset();
-    const int ticks = second.tickCount;
-    EXPECT_TRUE (editortest::pumpUntil ([&] { return second.tickCount > ticks + 2; }));
+    const int ticks = second.ticks();
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return second.ticks() > ticks + 2; }));
 }
 
 TEST_F (EditorTest, NoPeerMeansNothingToSwitch)

@@ -32,11 +32,7 @@ lumeth::SceneFrame build (int tone, float kb)
         in.knobs[k] = outerIntRect (layout::knobs[k]);
     in.keySwitch = outerIntRect (layout::switchRow.withWidth (layout::switchRow.getWidth() / 3.0f));
     in.keys = outerIntRect (layout::keys);
-
-    ui::UiState state;
-    ui::ToneSlab slab (&state);
-    slab.selectTone (tone, true, 0.0);
-    in.beadY = slab.beadY;
+    in.beadY = ui::ToneSlab::beadRest (tone);
 
     const bool on = kb > 0.5f;
     in.rootNote = on ? 0 : -1;
