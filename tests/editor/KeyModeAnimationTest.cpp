@@ -40,9 +40,13 @@ TEST (KeyModeAnimation, MovesTakeTheirTimesAndTheKeysTheirTurns)
     for (const auto& c : in)
     {
         if (c.blend >= 0.0f)
+        {
             EXPECT_NEAR (a.keyBlendAt (c.t), c.blend, 1e-5) << c.t;
+        }
         if (c.t != 10.28)
+        {
             EXPECT_NEAR (a.keyAnim (c.key, c.t), c.appear, 1e-5) << c.t << " key " << c.key;
+        }
     }
     EXPECT_GT (a.keyAnim (0, 10.28), 0.5f) << "key 0 started first and is past half";
 
