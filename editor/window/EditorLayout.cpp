@@ -48,21 +48,21 @@ void LumethEditor::resized()
     if (! layoutReady)
         return;
 
-    windowScale = layout::scaleForSize (getWidth(), getHeight(), windowScale);
+    currentScale = layout::scaleForSize (getWidth(), getHeight(), currentScale);
     stage.setBounds (0, 0, (int) layout::designWidth, (int) layout::designHeight);
-    stage.setTransform (juce::AffineTransform::scale (windowScale));
+    stage.setTransform (juce::AffineTransform::scale (currentScale));
 
-    if (std::abs (windowScale - settingsPanel.shownScale) > 0.001f)
+    if (std::abs (currentScale - settingsPanel.shownScale) > 0.001f)
     {
-        settingsPanel.shownScale = windowScale;
+        settingsPanel.shownScale = currentScale;
         settingsPanel.repaint();
     }
 
     if (isDemoMode())
         logLine ("resized " + juce::String (getWidth()) + "x" + juce::String (getHeight())
-                 + " scale " + juce::String (windowScale, 3));
+                 + " scale " + juce::String (currentScale, 3));
 
-    placeCase (caseArea.isEmpty() ? caseRectFor (paramView.key) : caseArea);
+    placeCase (caseArea.isEmpty() ? caseRectFor (syncedView.key) : caseArea);
     layoutWidgets();
 
     updateChip.setBounds (layout::updateChip);

@@ -51,16 +51,16 @@ float LumethEditor::horizonY (float x, juce::Rectangle<float> c)
 void LumethEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (ui::backdropArgb));
-    g.addTransform (juce::AffineTransform::scale (windowScale));
+    g.addTransform (juce::AffineTransform::scale (currentScale));
     paintWordmark (g);
 
-    const auto c = caseArea.getWidth() > 0.0f && caseArea.getHeight() > 0.0f ? caseArea : caseRect (paramView.key);
+    const auto c = caseArea.getWidth() > 0.0f && caseArea.getHeight() > 0.0f ? caseArea : caseRect (syncedView.key);
     juce::Path horizon;
     horizon.startNewSubPath (horizonPoint (ui::axisMargin, c));
     for (int i = 1; i <= horizonSteps; ++i)
         horizon.lineTo (horizonPoint (ui::axisMargin + (float) i * ui::axisSpan / (float) horizonSteps, c));
 
-    const auto colour = ui::toneAccent (paramView.tone);
+    const auto colour = ui::toneAccent (syncedView.tone);
     const double t = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     const float pulse = (float) std::sin (3.0 * t) * 0.5f + 0.5f;
 
@@ -83,9 +83,9 @@ void LumethEditor::paint (juce::Graphics& g)
 // on screen; in demo mode the wait can be made longer.
 void LumethEditor::scheduleGlAttach()
 {
-    if (glAttachScheduled)
+    if (attachScheduled)
         return;
-    glAttachScheduled = true;
+    attachScheduled = true;
     const int delay = glAttachDelayMs (isDemoMode() ? readEnv ("LUMETH_GL_DELAY") : juce::String());
     glAttachWait.action = [editor = SafePointer<LumethEditor> (this)] { attachGl (editor); };
     glAttachWait.startTimer (delay);
@@ -99,10 +99,10 @@ void LumethEditor::paintOverlay (juce::Graphics& g)
     g.setFont (ui::uiFont (ui::UiFace::label, layout::hintHeight));
     g.drawText (hintLineText(), layout::hintLine, juce::Justification::centredLeft, true);
 
-    if (errorText.isNotEmpty())
+    if (pictureErrorText.isNotEmpty())
     {
         g.setColour (ui::ink);
         g.setFont (ui::uiFont (ui::UiFace::mono, errorFontHeight));
-        g.drawFittedText (texts::pictureFailed + errorText, layout::errorArea, juce::Justification::centred, errorMaxLines);
+        g.drawFittedText (texts::pictureFailed + pictureErrorText, layout::errorArea, juce::Justification::centred, errorMaxLines);
     }
 }

@@ -53,15 +53,15 @@ void LumethEditor::syncFromParameters (bool force)
     v.midiActive = v.midi && proc.midiKeyMask.load() != 0;
     const double now = ui::nowSeconds();
 
-    if (force || v.tone != paramView.tone)
+    if (force || v.tone != syncedView.tone)
     {
         toneSlab.selectTone (v.tone, force, now);
-        uiState.tone = v.tone;
+        sharedUi.tone = v.tone;
         if (force)
-            uiState.accent = ui::toneAccent (v.tone);
+            sharedUi.accent = ui::toneAccent (v.tone);
     }
 
-    if (force || v.key != paramView.key)
+    if (force || v.key != syncedView.key)
     {
         if (force)
         {
@@ -89,11 +89,11 @@ void LumethEditor::syncFromParameters (bool force)
     muteLow.setMuted (v.mutelo);
     muteHigh.setMuted (v.mutehi);
 
-    if (force || v.lo != paramView.lo || v.hi != paramView.hi)
+    if (force || v.lo != syncedView.lo || v.hi != syncedView.hi)
         rangeZone.showRange (v.lo, v.hi, force);
 
-    if (isDemoMode() && (force || loggedStateDiffers (v, paramView)))
+    if (isDemoMode() && (force || loggedStateDiffers (v, syncedView)))
         logLine (stateLogLine (v, paramValue (ParamIds::heat)));
 
-    paramView = v;
+    syncedView = v;
 }

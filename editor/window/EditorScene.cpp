@@ -8,7 +8,7 @@ using namespace lumeth;
 void LumethEditor::buildScene (double now)
 {
     SceneInput in;
-    in.keyBlend = uiState.keyBlend;
+    in.keyBlend = sharedUi.keyBlend;
     in.caseArea = caseArea;
     for (int c = 0; c < 3; ++c)
         in.tint[c] = tint[c];
@@ -36,7 +36,7 @@ void LumethEditor::buildScene (double now)
         in.keyAppear[i] = keyMode.keyAnim (i, now);
         in.keyRank[i] = keyMode.rank (i);
     }
-    in.accent = uiState.accent;
+    in.accent = sharedUi.accent;
 
     const auto frame = buildSceneFrame (in, paneArea);
     const juce::SpinLock::ScopedLockType hold (sceneLock);

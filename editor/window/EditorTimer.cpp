@@ -40,8 +40,8 @@ void LumethEditor::timerCallback()
 
     syncFromParameters (false);
 
-    uiState.keyBlend = keyBlendAt (now);
-    const float kb = juce::jlimit (0.0f, 1.0f, uiState.keyBlend);
+    sharedUi.keyBlend = keyBlendAt (now);
+    const float kb = juce::jlimit (0.0f, 1.0f, sharedUi.keyBlend);
 
     const auto r = caseRectAtBlend (kb);
     if (r != caseArea)
@@ -52,7 +52,7 @@ void LumethEditor::timerCallback()
     for (auto& t : hoverTracks)
         t.value = ui::easeToward (t.value, t.hover - 1.6f * t.press, dt, hoverTau);
 
-    rangeZone.active = paramView.key && uiState.keyBlend > 0.5f;
+    rangeZone.active = syncedView.key && sharedUi.keyBlend > 0.5f;
     tickWidgets (now, dt);
 
     buildScene (now);
@@ -64,38 +64,38 @@ void LumethEditor::housekeeping()
     if (snapPath().isNotEmpty() && countSnapTick())
         writeControlsSnapshot();
 
-    if (! glFrameDrawn.load())
+    if (! frameDrawn.load())
         repaint();
 
     if (isDemoMode() && tickCount == demoBoundsTick)
         logLine ("editor at " + getScreenBounds().toString());
 
-    const int count = updater->changeCount();
-    if (count != lastUpdateCount)
+    const int count = updateCheck->changeCount();
+    if (count != updateCountSeen)
     {
-        lastUpdateCount = count;
-        updateChip.showStatus (updater->status());
+        updateCountSeen = count;
+        updateChip.showStatus (updateCheck->status());
     }
 }
 
 void LumethEditor::writeControlsSnapshot()
 {
-    const auto image = stage.createComponentSnapshot (stage.getLocalBounds(), true, windowScale);
+    const auto image = stage.createComponentSnapshot (stage.getLocalBounds(), true, currentScale);
     writePngReplacing (image, controlsSnapshotFile (snapPath()));
 }
 
 void LumethEditor::easeColours (float dt)
 {
-    const auto target = ui::toneAccent (uiState.tone);
-    if (uiState.accent != target)
-        uiState.accent = easeAccentToward (uiState.accent, target, dt);
+    const auto target = ui::toneAccent (sharedUi.tone);
+    if (sharedUi.accent != target)
+        sharedUi.accent = easeAccentToward (sharedUi.accent, target, dt);
 
-    const auto second = ui::toneSecond (uiState.tone);
+    const auto second = ui::toneSecond (sharedUi.tone);
     const float goal[3] { second.getFloatRed(), second.getFloatGreen(), second.getFloatBlue() };
     for (int c = 0; c < 3; ++c)
         tint[c] = ui::easeToward (tint[c], goal[c], dt, tintTau);
 
-    updateChip.chipColour = uiState.accent;
+    updateChip.chipColour = sharedUi.accent;
 }
 
 void LumethEditor::trackHover()
@@ -121,7 +121,7 @@ void LumethEditor::trackHover()
 void LumethEditor::tickWidgets (double now, float dt)
 {
     rangeZone.tick (dt);
-    freqScale.follow (rangeZone.loPos, rangeZone.hiPos, rangeZone.activeSeam(), uiState.keyBlend, uiState.accent);
+    freqScale.follow (rangeZone.loPos, rangeZone.hiPos, rangeZone.activeSeam(), sharedUi.keyBlend, sharedUi.accent);
 
     float appear[KeyModeAnimation::keyCount];
     for (int i = 0; i < KeyModeAnimation::keyCount; ++i)
@@ -149,7 +149,7 @@ void LumethEditor::placeMuteButtons (float dt)
     {
         auto& b = *buttons[i];
         const auto pane = paneArea[i];
-        b.visibility = muteVisibility (pane.getWidth(), uiState.keyBlend);
+        b.visibility = muteVisibility (pane.getWidth(), sharedUi.keyBlend);
         const auto bounds = muteButtonBounds (pane);
         if (bounds != b.getBounds())
             b.setBounds (bounds);

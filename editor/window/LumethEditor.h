@@ -37,10 +37,11 @@
 //
 // The members are declared in the order they must be built: the context
 // before the stage (it is detached by hand in the destructor), the widgets in
-// paint order, the updater after the grips so its share goes before any widget.
-// The window's own state is private; its widgets and the few values tests and
-// the callbacks read are public. Each widget eases its own values toward the
-// targets the sync gives it; the key mode's timed moves live in keyMode.
+// paint order, the update check after the grips so its share goes before any
+// widget. The window's own state is private, read through the functions
+// below; the widgets are public, for tests to drive as a user would. Each
+// widget eases its own values toward the targets the sync gives it; the key
+// mode's timed moves live in keyMode.
 class LumethEditor : public juce::AudioProcessorEditor,
                      public juce::OpenGLRenderer,
                      public juce::Timer
@@ -103,14 +104,37 @@ public:
     void paintOverlay (juce::Graphics& g);
     static float horizonY (float x, juce::Rectangle<float> caseArea);
 
-    // What tests and the window's callers reach: the processor, the context
-    // and the stage, the widgets, and the few values the window shows.
+    // What the window shows and holds, for tests and callers.
+    float windowScale() const noexcept { return currentScale; }
+    const juce::String& currentHint() const noexcept { return hintShown; }
+    const juce::String& errorText() const noexcept { return pictureErrorText; }
+    const lumeth::ParamView& paramView() const noexcept { return syncedView; }
+    const lumeth::ui::UiState& uiState() const noexcept { return sharedUi; }
+    bool glFrameDrawn() const noexcept { return frameDrawn.load(); }
+    bool glAttachScheduled() const noexcept { return attachScheduled; }
+    const juce::OpenGLContext& glContext() const noexcept { return openGlContext; }
+    int lastUpdateCount() const noexcept { return updateCountSeen; }
+    const std::shared_ptr<lumeth::upd::Updater>& updater() const noexcept { return updateCheck; }
+
+    // How the update page is opened; tests give an opener of their own.
+    void setPageOpener (lumeth::upd::PageOpener opener) { openPage = std::move (opener); }
+
     LumethProcessor& proc;
-    juce::OpenGLContext glContext;
-    Stage stage;
-    bool glAttachScheduled = false;
+
+protected:
+    // Stops the render thread; a window derived from this one whose renderer
+    // calls reach its own part calls it in its destructor.
+    void detachPicture() { openGlContext.detach(); }
 
 private:
+    juce::OpenGLContext openGlContext;
+
+public:
+    Stage stage;
+
+private:
+    bool attachScheduled = false;
+
     // The attach's one-shot wait belongs to the window: it ends with it, so a
     // window closed (or a plug-in unloaded) before the wait is over leaves no
     // pending call behind.
@@ -126,10 +150,10 @@ private:
     };
     OneShot glAttachWait;
 
-public:
-    std::atomic<bool> glFrameDrawn { false };
-    lumeth::ui::UiState uiState;
+    std::atomic<bool> frameDrawn { false };
+    lumeth::ui::UiState sharedUi;
 
+public:
     lumeth::ui::ToneSlab toneSlab;
     lumeth::ui::TickKnob heatKnob, densityKnob, mixKnob;
     lumeth::ui::Switch keySwitch, customSwitch, midiSwitch;
@@ -143,15 +167,6 @@ public:
     lumeth::ui::Gear gear;
     lumeth::ui::SettingsPanel settingsPanel;
     lumeth::ui::EdgeGrip gripRight, gripBottom, gripCorner;
-
-    float windowScale = 1.0f;           // set by resized
-    int lastUpdateCount = -1;           // the updater's count at the last poll
-    juce::String currentHint;           // the hint line's text, empty for the idle text
-    lumeth::ParamView paramView;        // the parameters as last synced
-    juce::String errorText;             // the picture's start-up error, shown by the overlay
-
-    // How the update page is opened; tests put an opener of their own here.
-    lumeth::upd::PageOpener pageOpener = lumeth::upd::openInBrowser;
 
     // The callbacks the widgets are given.
     void pressNote (int note);
@@ -170,6 +185,13 @@ public:
     static void attachGl (juce::Component::SafePointer<LumethEditor> editor);
 
 private:
+    float currentScale = 1.0f;              // set by resized
+    int updateCountSeen = -1;               // the update check's count at the last poll
+    juce::String hintShown;                 // the hint line's text, empty for the idle text
+    lumeth::ParamView syncedView;           // the parameters as last synced
+    juce::String pictureErrorText;          // the picture's start-up error, shown by the overlay
+    lumeth::upd::PageOpener openPage = lumeth::upd::openInBrowser;
+
     juce::RangedAudioParameter& parameter (const char* id) const;
     void wireCallbacks();
     void wireSettingsCallbacks();
@@ -189,11 +211,7 @@ private:
     void showPictureError (const juce::String& text);
 
     bool layoutReady = false;
-
-public:
-    std::shared_ptr<lumeth::upd::Updater> updater;  // this window's share of the update check
-
-private:
+    std::shared_ptr<lumeth::upd::Updater> updateCheck;  // this window's share of the update check
     int tickCount = 0;
     double lastTime = 0.0;
     lumeth::KeyModeAnimation keyMode;

@@ -28,7 +28,7 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
 {
     auto& first = open();
     LumethEditor second (proc);
-    EXPECT_EQ (first.updater.get(), second.updater.get());
+    EXPECT_EQ (first.updater().get(), second.updater().get());
     // Off the desktop, so neither attaches its picture: with Mesa's software
     // driver, closing one attached window while the other renders can crash
     // inside the driver's make-current. Both windows' timers run.

@@ -17,7 +17,7 @@ public:
 
     // The render thread calls the overrides below: it must stop before this
     // part of the object goes.
-    ~CountingEditor() override { glContext.detach(); }
+    ~CountingEditor() override { detachPicture(); }
 
     void renderOpenGL() override
     {

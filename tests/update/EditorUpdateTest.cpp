@@ -34,8 +34,8 @@ TEST_F (EditorUpdate, TwoWindowsShareOneCheckAndShowTheNewerVersion)
 
     auto& first = open();
     auto second = openAnother();
-    EXPECT_EQ (first.updater, live);
-    EXPECT_EQ (second->updater, live);
+    EXPECT_EQ (first.updater(), live);
+    EXPECT_EQ (second->updater(), live);
 
     ASSERT_TRUE (chipShown (first));
     ASSERT_TRUE (chipShown (*second));
@@ -56,7 +56,7 @@ TEST_F (EditorUpdate, TheSameVersionLeavesTheNoticeHidden)
     auto& e = open();
     ASSERT_TRUE (finishes (*live));
     editortest::pumpMessages (200);
-    EXPECT_EQ (e.lastUpdateCount, 1);
+    EXPECT_EQ (e.lastUpdateCount(), 1);
     EXPECT_FALSE (e.updateChip.isVisible());
 }
 
@@ -72,7 +72,7 @@ TEST_F (EditorUpdate, TheNoticeOpensTheFeedsPageOrElseTheProductPage)
         auto live = Updater::shared (localConfig (server, "/feed"));
         auto& e = open();
         juce::StringArray opened;
-        e.pageOpener = [&opened] (const juce::String& url) { opened.add (url); };
+        e.setPageOpener ([&opened] (const juce::String& url) { opened.add (url); });
         ASSERT_TRUE (chipShown (e)) << c.url;
 
         e.updateChip.onClick();
