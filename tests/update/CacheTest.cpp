@@ -9,6 +9,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lumeth::upd;
 using namespace updtest;
 
@@ -159,19 +163,43 @@ TEST (UpdateCache, AValidCacheWithoutVersionPublishesAnEmptyVersion)
     EXPECT_EQ (outcome.status.url, "https://c");
 }
 
-TEST (UpdateCache, AFifoAtThePathIsNeverWaitedOn)
+TEST (UpdateCache, AFifoAtThePathIsNeverWaitedOnNorRead)
 {
     LocalFeed feed;
     feed.serve ("/feed", LocalFeed::reply (200, feedJson ("3.0.0")));
-    fifotest::FifoTrap trap (cacheFile());
-    ASSERT_TRUE (trap.ready());
 
-    const auto outcome = runCheck (localConfig (feed, "/feed"));
-    trap.disarm();
-    EXPECT_FALSE (trap.sprung()) << "the check waited on the FIFO";
-    EXPECT_EQ (feed.requests(), 1);
-    EXPECT_EQ (outcome.status.version, "3.0.0");
-    EXPECT_TRUE (cacheFile().existsAsFile()); // the answer replaced it
+    // Nobody writes to it: a blocking open would wait for ever.
+    {
+        fifotest::FifoTrap trap (cacheFile());
+        ASSERT_TRUE (trap.ready());
+        const auto outcome = runCheck (localConfig (feed, "/feed"));
+        trap.disarm();
+        EXPECT_FALSE (trap.sprung()) << "the check waited on the FIFO";
+        EXPECT_EQ (feed.requests(), 1);
+        EXPECT_EQ (outcome.status.version, "3.0.0");
+        EXPECT_TRUE (cacheFile().existsAsFile()); // the answer replaced it
+    }
+
+    // It holds a valid cache and then its end: still not a file to read.
+    {
+        const auto path = cacheFile().getFullPathName();
+        fifotest::FifoTrap trap (cacheFile());
+        ASSERT_TRUE (trap.ready());
+        const int keep = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK); // holds what is written
+        const int writer = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE (keep, 0);
+        ASSERT_GE (writer, 0);
+        const auto text = cacheText (testNow);
+        ASSERT_EQ (::write (writer, text.data(), text.size()), (ssize_t) text.size());
+        ::close (writer);
+
+        const auto outcome = runCheck (localConfig (feed, "/feed"));
+        trap.disarm();
+        ::close (keep);
+        EXPECT_FALSE (trap.sprung()) << "the check waited on the FIFO";
+        EXPECT_EQ (feed.requests(), 2);
+        EXPECT_EQ (outcome.status.version, "3.0.0");
+    }
 }
 
 namespace
