@@ -22,7 +22,7 @@ std::optional<FeedAnswer> answerMembers (const juce::var& json)
 
 std::optional<FeedAnswer> parseFeed (const juce::String& body)
 {
-    auto answer = answerMembers (parseShallowJson (body, maxJsonDepth));
+    auto answer = answerMembers (parseBoundedJson (body, maxJsonDepth));
     if (answer)
         answer->version = answer->version.trim();
     return answer;

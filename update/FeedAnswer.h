@@ -22,7 +22,7 @@ struct FeedAnswer
 std::optional<FeedAnswer> answerMembers (const juce::var& json);
 
 // A feed body as an answer with its version trimmed; nothing unless the body
-// is a JSON object nested no deeper than maxJsonDepth.
+// is a JSON object that the parser can take safely (see parseBoundedJson).
 std::optional<FeedAnswer> parseFeed (const juce::String& body);
 
 } // namespace lumeth::upd

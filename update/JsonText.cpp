@@ -7,12 +7,19 @@ namespace lumeth::upd
 
 namespace
 {
-    // Counts levels the way the framework's parser descends: strings in
-    // double or single quotes hold no levels, and a closing bracket never
-    // takes the count below zero.
-    bool nestsWithin (const char* p, int maxDepth)
+    // The framework's parser gathers the digits of a number in a 64-bit
+    // integer before it looks for a fraction or an exponent; 18 digits always
+    // fit, one more may overflow it.
+    constexpr int maxDigitRun = 18;
+
+    // Whether the parser can take the text without harm: no more than maxDepth
+    // levels of arrays and objects, counted the way the parser descends
+    // (strings in double or single quotes hold no levels, and a closing bracket
+    // never takes the count below zero), and no run of digits outside strings
+    // longer than maxDigitRun.
+    bool parserCanTake (const char* p, int maxDepth)
     {
-        int depth = 0;
+        int depth = 0, digits = 0;
         char quote = 0; // the quote of the string the scan is in, or 0
         for (; *p != 0; ++p)
         {
@@ -23,8 +30,14 @@ namespace
                     ++p; // the escaped character cannot end the string
                 else if (c == quote)
                     quote = 0;
+                continue;
             }
-            else if (c == '"' || c == '\'')
+
+            digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+            if (digits > maxDigitRun)
+                return false;
+
+            if (c == '"' || c == '\'')
                 quote = c;
             else if (c == '[' || c == '{')
             {
@@ -73,9 +86,9 @@ namespace
     }
 }
 
-juce::var parseShallowJson (const juce::String& text, int maxDepth)
+juce::var parseBoundedJson (const juce::String& text, int maxDepth)
 {
-    if (! nestsWithin (text.toRawUTF8(), maxDepth))
+    if (! parserCanTake (text.toRawUTF8(), maxDepth))
         return {};
     return juce::JSON::parse (text);
 }

@@ -9,11 +9,14 @@
 namespace lumeth::upd
 {
 
-// The text parsed as JSON, or a void value when its arrays and objects nest
-// deeper than maxDepth (brackets inside strings, in either quote, do not count). The framework's
-// parser recurses once per level, so a deep enough text, well under the size
-// cap, would overflow the stack of the thread that parses it.
-juce::var parseShallowJson (const juce::String& text, int maxDepth);
+// The text parsed as JSON, or a void value when the framework's parser could
+// not take it safely: arrays and objects nested deeper than maxDepth (brackets
+// inside strings, in either quote, do not count), or a number with more than
+// 18 digits in a row. The parser recurses once per level, so a deep enough
+// text, well under the size cap, would overflow the stack of the thread that
+// parses it; and it gathers a number's digits in a 64-bit integer that a long
+// one overflows.
+juce::var parseBoundedJson (const juce::String& text, int maxDepth);
 
 // text as a standard JSON string literal in UTF-8, quotes included: '"', '\'
 // and control characters escaped (\b \f \n \r \t or \u00XX), everything else

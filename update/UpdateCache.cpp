@@ -36,7 +36,7 @@ std::optional<FeedAnswer> readCache (const juce::File& file, juce::int64 nowMs)
     if (! text)
         return std::nullopt;
 
-    const auto json = parseShallowJson (*text, maxJsonDepth);
+    const auto json = parseBoundedJson (*text, maxJsonDepth);
     const auto answer = answerMembers (json);
     if (! answer)
         return std::nullopt;

@@ -15,8 +15,9 @@ juce::File cacheFile();
 
 // The cached answer, when the file holds a JSON object whose "t" is above 0
 // and lies at most 24 hours (exclusive) and at least 0 ms before nowMs.
-// Missing, oversized, too deeply nested or unreadable files give nothing, and
-// so does anything at the path but a regular file.
+// Missing, oversized or unreadable files give nothing, and so do texts the
+// parser cannot take safely (see parseBoundedJson) and anything at the path
+// but a regular file.
 std::optional<FeedAnswer> readCache (const juce::File& file, juce::int64 nowMs);
 
 // Replaces the file whole with {"t", "version", "url", "notes"} in that order,

@@ -65,6 +65,7 @@ TEST (UpdateCache, WindowTable)
     // The framework's parser recurses per level: 65536 of them overflow a thread's stack.
     const std::string nested (65536, '['), nestedObjects = repeated ("{\"a\":", 12000),
                       deepMember = cacheText (testNow, ", \"x\": " + std::string (100, '[') + std::string (100, ']')),
+                      longT = "{\"t\": 99999999999999999999, \"version\": \"9.9.9\"}",
                       bracketsInText = cacheText (testNow, ", \"x\": \"\\\"" + std::string (30000, '[') + "\"");
 
     struct Case { const char* what; const std::string* text; juce::int64 clock; bool used; };
@@ -82,6 +83,7 @@ TEST (UpdateCache, WindowTable)
         { "12000 objects, one in another", &nestedObjects, testNow, false },
         { "a member nested 100 deep", &deepMember, testNow, false },
         { "30000 [ inside a text", &bracketsInText, testNow, true },
+        { "a \"t\" too long for the parser", &longT, testNow, false },
     };
 
     for (const auto& c : cases)
@@ -200,6 +202,7 @@ TEST (UpdateCache, AFifoAtThePathIsNeverWaitedOnNorRead)
         EXPECT_EQ (feed.requests(), 2);
         EXPECT_EQ (outcome.status.version, "3.0.0");
     }
+    cacheFile().deleteFile(); // the next test starts without a cache
 }
 
 namespace
@@ -283,4 +286,5 @@ TEST (UpdateCache, WhatIsWrittenIsStandardJsonAndReadsBack)
             EXPECT_GT (text.size(), 60000u) << c.what; // cut at the cap, not dropped
         }
     }
+    cacheFile().deleteFile(); // the next test starts without a cache
 }

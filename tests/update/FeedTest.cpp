@@ -38,6 +38,10 @@ TEST (UpdateFeed, ReplyTable)
         { "/nested", LocalFeed::reply (200, std::string (65536, '[')), false },
         { "/nested-in-member", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": " + std::string (65000, '[')), false },
         { "/after-single-quotes", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": '\"', \"y\": " + std::string (65000, '[')), false },
+        // The parser would gather these digits in a 64-bit integer, which overflows.
+        { "/long-number", LocalFeed::reply (200, "{\"version\": 99999999999999999999, \"url\": \"https://x\"}"), false },
+        { "/long-number-elsewhere", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": -12345678901234567890}"), false },
+        { "/digits-in-texts", LocalFeed::reply (200, feedJson ("2.1.0", "https://x/12345678901234567890", std::string (1000, '9'))), true },
         { "/deep-member", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": [[[[[[[[[[1]]]]]]]]]]}"), false },
         { "/brackets-in-texts", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": \"\\\"" + std::string (30000, '[')
                                                         + "\", \"y\": '\\'" + std::string (30000, '{') + "'}"), true },
@@ -77,9 +81,9 @@ TEST (UpdateFeed, ANewerVersionShowsTheChip)
 
 TEST (UpdateFeed, AVersionThatIsNotAStringReadsAsEmpty)
 {
-    // "99999999999999999999" as a number overflows inside the parser and would
-    // read as another version.
-    const char* values[] { "99999999999999999999", "3", "2.1", "true", "null", "[\"2.1.0\"]", "{\"v\": \"2.1.0\"}" };
+    // A number would read as the parser's rendering of it: 18 digits are the
+    // most it takes (longer ones are refused with the body, see ReplyTable).
+    const char* values[] { "999999999999999999", "-999999999999999999", "3", "2.1", "true", "null", "[\"2.1.0\"]", "{\"v\": \"2.1.0\"}" };
     for (const auto* value : values)
     {
         const auto members = std::string ("\"version\": ") + value + ", \"url\": \"https://x\", \"notes\": \"n\"";
@@ -105,4 +109,5 @@ TEST (UpdateFeed, AVersionThatIsNotAStringReadsAsEmpty)
         EXPECT_EQ (cached.status.version, "") << value;
         EXPECT_EQ (cached.status.url, "https://x") << value;
     }
+    cacheFile().deleteFile(); // the next test starts without a cache
 }

@@ -133,6 +133,7 @@ namespace
 TEST (UpdaterLifetime, ASignalDuringAStalledRequestLeavesTheThreadIdle)
 {
     InterruptingHandler handler;
+    cacheFile().deleteFile();
     LocalFeed feed;
     feed.serve ("/hang", LocalFeed::hanging());
     auto config = localConfig (feed, "/hang");
@@ -188,4 +189,5 @@ TEST (UpdaterLifetime, ADripFeedEndsAtTheDeadline)
         EXPECT_EQ (outcome.status.done, true) << c.what;
         EXPECT_EQ (outcome.status.version, c.published ? "2.1.0" : "") << c.what;
     }
+    cacheFile().deleteFile(); // the next test starts without a cache
 }
