@@ -5,10 +5,6 @@
 
 #include <atomic>
 
-#include <pthread.h>
-#include <signal.h>
-#include <time.h>
-
 using namespace lumeth::upd;
 using namespace updtest;
 
@@ -90,49 +86,9 @@ TEST (UpdaterLifetime, EditorsShareOneUpdaterAndOneRequestThenTheCacheAnswers)
     EXPECT_EQ (feed.requests(), 1); // answered from the cache
 }
 
-namespace
-{
-    std::atomic<int> handled { 0 };
-
-    // A host's handler of the common kind: installed without SA_RESTART, so a
-    // system call it interrupts fails with EINTR.
-    class InterruptingHandler
-    {
-    public:
-        InterruptingHandler()
-        {
-            struct sigaction action {};
-            action.sa_handler = [] (int) { ++handled; };
-            sigemptyset (&action.sa_mask);
-            action.sa_flags = 0;
-            sigaction (SIGUSR1, &action, &previous);
-        }
-        ~InterruptingHandler() { sigaction (SIGUSR1, &previous, nullptr); }
-
-    private:
-        struct sigaction previous {};
-    };
-
-    double threadCpuSeconds (pthread_t thread)
-    {
-        clockid_t clock {};
-        timespec t {};
-        if (pthread_getcpuclockid (thread, &clock) != 0 || clock_gettime (clock, &t) != 0)
-            return -1.0;
-        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-    }
-
-    bool requested (const LocalFeed& feed)
-    {
-        for (int i = 0; i < 1000 && feed.requests() == 0; ++i)
-            juce::Thread::sleep (10);
-        return feed.requests() == 1;
-    }
-}
-
 TEST (UpdaterLifetime, ASignalDuringAStalledRequestLeavesTheThreadIdle)
 {
-    InterruptingHandler handler;
+    const InterruptingHandler handler;
     cacheFile().deleteFile();
     LocalFeed feed;
     feed.serve ("/hang", LocalFeed::hanging());
