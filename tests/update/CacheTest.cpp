@@ -288,3 +288,19 @@ TEST (UpdateCache, WhatIsWrittenIsStandardJsonAndReadsBack)
     }
     cacheFile().deleteFile(); // the next test starts without a cache
 }
+
+TEST (UpdateCache, AnAnswerTooLongToCacheIsPublishedButNotWritten)
+{
+    // 60000 control characters take six bytes each once escaped: the address
+    // alone is over the cap, and an address is never cut.
+    const std::string url = "https://x/" + std::string (60000, '\x01');
+    LocalFeed feed;
+    feed.serve ("/feed", LocalFeed::reply (200, "{\"version\": \"2.5.0\", \"url\": \"" + url + "\"}"));
+    cacheFile().deleteFile();
+
+    const auto outcome = runCheck (localConfig (feed, "/feed"));
+    EXPECT_EQ (outcome.changes, 1);
+    EXPECT_EQ (outcome.status.version, "2.5.0");
+    EXPECT_EQ (outcome.status.url.toStdString(), url);
+    EXPECT_FALSE (cacheFile().exists());
+}
