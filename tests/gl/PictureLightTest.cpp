@@ -123,7 +123,7 @@ TEST (PictureLight, EachToneDrawsItsRaysInItsOwnColours)
     inputs.setScene (scene);
     std::vector<PictureShot> shots;
     for (int tone = 0; tone < 3; ++tone)
-        shots.push_back ({ [tone] (SceneInputs& in) { flatBands (in, tone, -10.0f); }, 80 });
+        shots.push_back ({ [tone] (SceneInputs& in) { flatBands (in, tone, -10.0f); }, tone == 0 ? 50 : 30 });
     const auto pictures = takeShots (inputs, 494, 333, galleryScale, shots);
     const auto c = caseInImage (scene, galleryScale);
     for (const auto& p : pictures)
