@@ -24,13 +24,23 @@ public:
     enum class SwitchState { idle = 0, fadeOut = 1, silence = 2, fadeIn = 3 };
 
     static constexpr int chunkSize = 512;
-    static constexpr int ringSize = 3072;
 
     // Delay of each path: an engine delays by its frame length, and in key
     // mode the two rings bring the full band up to the low band's delay.
     static constexpr int latencyKeyOff = 1 << SpectralEngine::fullBandOrder;
     static constexpr int latencyKeyOn = 1 << SpectralEngine::lowBandOrder;
-    static_assert (2 * ringSize + latencyKeyOff == latencyKeyOn);
+
+    // In key mode the full band's frames fall half a hop after the low
+    // band's, so that no block has to carry both: the full band starts
+    // fullBandLag samples after the low band and its input ring is that much
+    // longer, its output ring that much shorter. Each frame sees the same
+    // samples, in the same order against the low band's frames (which come
+    // first in the 2048-sample steps they share), and the path's delay stays
+    // the low band's.
+    static constexpr int fullBandLag = (latencyKeyOff / 4) / 2;
+    static constexpr int preRingSize = (latencyKeyOn - latencyKeyOff) / 2 + fullBandLag;
+    static constexpr int postRingSize = (latencyKeyOn - latencyKeyOff) / 2 - fullBandLag;
+    static_assert (preRingSize + latencyKeyOff + postRingSize == latencyKeyOn);
     static constexpr int latencyFor (bool key) noexcept { return key ? latencyKeyOn : latencyKeyOff; }
 
     static constexpr int fadeOutSamples = 256;
@@ -57,7 +67,9 @@ public:
     const std::array<std::atomic<float>, 96>* const fieldCurve;
 
     int numChannels = 2;
-    int delayIndex = 0;
+    int preIndex = 0;              // position in the input rings
+    int postIndex = 0;             // position in the output rings
+    int fullBandWait = fullBandLag;   // key mode: samples before the full band starts
     SwitchState switchState = SwitchState::idle;
     bool justPrepared = true;
     bool keyActive = false;
@@ -68,9 +80,11 @@ public:
 
 private:
     void processKeyMode (float* const* channels, int numUsed, int numSamples);
+    void processKeyPiece (float* const* piece, int numUsed, int numSamples);
     void runPath (float* const* channels, int numUsed, int numSamples);
     void stepSwitch();
     void switchPaths();
+    void restartRings();
 
     std::array<std::vector<float>, 2> preDelay;
     std::array<std::vector<float>, 2> postDelay;

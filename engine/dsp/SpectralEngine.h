@@ -80,6 +80,9 @@ public:
 
     int getFftSize() const noexcept { return fftSize; }
 
+    // Samples still to come before the next frame runs: 1..hopSize.
+    int samplesToNextFrame() const noexcept { return hopSize - hopCounter; }
+
     //==============================================================================
     // Constants of the instance.
     const int fftOrder;
