@@ -55,6 +55,7 @@ SpectralEngine::SpectralEngine (int order)
       frameSmoothing (order > fullBandOrder ? 0.68359375f : 0.25f),
       binLimit (order > fullBandOrder ? (1 << order) / 2 : 1024),
       magnitudeBins (order > fullBandOrder ? (1 << order) / 2 + 1 : 1025),
+      outputBins ((1 << order) / 2 + 1),
       fft (order)
 {
     for (auto& b : bandLevels)
@@ -120,6 +121,13 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         const float f = (float) sampleRate * (float) k / (float) fftSize;
         tables.crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
+
+    // The low band's output is 0 in every bin at or above binLimit (where
+    // nothing is moved) whose crossover share is 0.
+    outputBins = numBins;
+    if (isLowBand)
+        while (outputBins > binLimit && tables.crossover[(size_t) outputBins - 1] == 0.0f)
+            --outputBins;
 
     // Both channel records, whatever the channel count, with their fixed
     // seeds, and the per-bin records of the stages; peak bookkeeping has room

@@ -99,6 +99,10 @@ public:
     KeyTracker* tracker = nullptr;
     int binLimit;
     int magnitudeBins;
+    // Bins the output stage mixes: all in the full band; in the low band
+    // those below binLimit and the crossover's end, above which its share of
+    // every bin is 0.
+    int outputBins;
     double sampleRate = 48000.0;
     int numChannels = 2;
     int hopCounter = 0;

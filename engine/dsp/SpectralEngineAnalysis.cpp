@@ -147,13 +147,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
     float P = 0.0f, Pu = 0.0f;
     if (frame.weightedByCrossover)
     {
-        for (int k = 0; k < numBins; ++k)
+        // The low band's share is 0 from outputBins on.
+        for (int k = 0; k < outputBins; ++k)
         {
             const float e = std::norm (X[(size_t) k]);
             const float u = share.upperWeight[(size_t) k];
             P += e;
             Pu += e * u * u;
         }
+        for (int k = outputBins; k < numBins; ++k)
+            P += std::norm (X[(size_t) k]);
     }
     else
     {
