@@ -69,6 +69,8 @@ SpectralEngine::SpectralEngine (int order)
     scratch.voiceSpectrum.assign ((size_t) numBins, Complex {});
     for (auto& f : scratch.chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
+    scratch.poolRippleCents.assign ((size_t) numBins, 0.0f);
+    scratch.poolSwellGain.assign ((size_t) numBins, 0.0f);
     for (auto& b : scratch.binScratch)
         b.assign ((size_t) numBins, 0.0f);
     scratch.peakScratch.assign ((size_t) numBins, 0);

@@ -187,9 +187,19 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 
     std::fill (keyFit.owner.begin(), keyFit.owner.end(), -1);
 
+    // The largest magnitude, in eight lanes (a maximum does not depend on
+    // the order it is taken in).
+    constexpr int lanes = 8;
+    float laneMax[lanes] {};
+    int k = 1;
+    for (; k + lanes <= N; k += lanes)
+        for (int j = 0; j < lanes; ++j)
+            laneMax[j] = mag[k + j] > laneMax[j] ? mag[k + j] : laneMax[j];
     float G = 0.0f;
-    for (int k = 1; k < N; ++k)
+    for (; k < N; ++k)
         G = mag[k] > G ? mag[k] : G;
+    for (float m : laneMax)
+        G = m > G ? m : G;
     const float threshold = std::max (1e-4f * G, 1e-6f);
 
     // A plateau counts at its left end. Every bin is written as a candidate
