@@ -39,9 +39,10 @@ struct FrameScratch
     // ripple in cents (computeTexture) and its swell and ripple gain
     // (applyToneLaw).
     std::vector<float> poolRippleCents, poolSwellGain;
-    // Plain per-bin values of one stage at a time: the key fitting's pitch
-    // factors, the phase steps of advanceSynthesisPhases, the skirt gains of
-    // placeBins, the gap fill's magnitudes and levels.
+    // Plain per-bin values of one stage at a time: the peak fitter's landed
+    // detunes and their positions (one per peak), the key fitting's pitch factors, the phase
+    // steps of advanceSynthesisPhases, the skirt gains of placeBins, the gap
+    // fill's magnitudes and levels.
     std::array<std::vector<float>, 3> binScratch;
     // The peak candidates of pickPeaks.
     std::vector<int> peakScratch;

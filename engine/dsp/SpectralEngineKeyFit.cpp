@@ -176,6 +176,7 @@ void SpectralEngine::fitKeys (int c)
     KeyPeakFitter fitter (*this, c, A, lowKeyFade);
     for (int k : keyFit.peaks)
         fitter.fit (k);
+    fitter.finish();
 
     distribute (*this, c, A);
 }
