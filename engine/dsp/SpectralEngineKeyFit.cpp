@@ -217,26 +217,33 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
     // Each peak owns the bins up to the lowest point of the valley before the
     // next peak (the first of equally low bins, so the valley goes to the
     // lower peak); the first region starts at bin 1, the last ends at N - 1.
+    // The regions are marked where they start, then filled in one pass: the
+    // peaks ascend, so a bin's owner is the largest mark at or below it.
+    int* __restrict owner = keyFit.owner.data();
     int start = 1;
     for (int i = 0; i < count; ++i)
     {
-        int end = N - 1;
-        if (i + 1 < count)
-        {
-            const int next = found[i + 1];
-            end = found[i] + 1;
-            float lowest = mag[end];
-            for (int x = end + 1; x < next; ++x)
-            {
-                const bool lower = mag[x] < lowest;
-                lowest = lower ? mag[x] : lowest;
-                end = lower ? x : end;
-            }
-        }
+        owner[start] = found[i];
+        if (i + 1 == count)
+            break;
 
-        for (int x = start; x <= end; ++x)
-            keyFit.owner[(size_t) x] = found[i];
+        const int next = found[i + 1];
+        int end = found[i] + 1;
+        float lowest = mag[end];
+        for (int x = end + 1; x < next; ++x)
+        {
+            const bool lower = mag[x] < lowest;
+            lowest = lower ? mag[x] : lowest;
+            end = lower ? x : end;
+        }
         start = end + 1;
+    }
+
+    int current = -1;
+    for (int x = 1; x < N; ++x)
+    {
+        current = std::max (current, owner[x]);
+        owner[x] = current;
     }
 }
 
