@@ -266,7 +266,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     }
 
     // Then every bin: the bins of a peak region take the peak's phases, so
-    // the region keeps the phase relations of the input as it moves.
+    // the region keeps the phase relations of the input as it moves (the
+    // peak's own bin copies itself, which saves a branch per bin).
     for (int k = 1; k < binLimit; ++k)
     {
         const int p = keyFit.owner[(size_t) k];
@@ -276,9 +277,6 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
             phase[(size_t) k] = advanced[k];
             continue;
         }
-
-        if (p == k)
-            continue;
 
         phase[(size_t) k] = phase[(size_t) p];
 
