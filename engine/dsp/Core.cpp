@@ -64,6 +64,8 @@ void Core::prepare (double rate, int channelCount, const ParamSnapshot& start)
 
 void Core::setParameters (const ParamSnapshot& snapshot)
 {
+    latest = snapshot;
+    parameterHistory.record (keySamples, snapshot);
     fullBand.setParameters (snapshot);
     lowBand.setParameters (snapshot);
     keyRequested = snapshot.key;
@@ -164,7 +166,7 @@ void Core::processKeyPiece (float* const* piece, int used, int len)
         started[c] = piece[c] + waiting;
     }
     if (waiting < len)
-        fullBand.pushSamples (started, used, len - waiting);
+        pushFullBand (started, used, len - waiting, keySamples + waiting);
 
     // The low band on the undelayed input. Its frame, if the piece ends one,
     // publishes the crossover fade that the full band's next frames read.
@@ -183,6 +185,29 @@ void Core::processKeyPiece (float* const* piece, int used, int len)
 
     preIndex = (preIndex + len) % preRingSize;
     postIndex = (postIndex + len) % postRingSize;
+    keySamples += len;
+}
+
+void Core::pushFullBand (float* const* samples, int used, int numSamples, std::int64_t firstSample)
+{
+    // Each frame reads the parameters as they were fullBandLag samples
+    // before it, when it would have run without the lag.
+    float* run[2] = {};
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (numSamples - done, fullBand.samplesToNextFrame());
+        const bool frameEnds = n == fullBand.samplesToNextFrame();
+        if (frameEnds)
+            fullBand.setParameters (parameterHistory.at (firstSample + done + n - 1 - fullBandLag));
+
+        for (int c = 0; c < used; ++c)
+            run[c] = samples[c] + done;
+        fullBand.pushSamples (run, used, n);
+
+        if (frameEnds)
+            fullBand.setParameters (latest);
+        done += n;
+    }
 }
 
 void Core::stepSwitch()
@@ -241,6 +266,8 @@ void Core::restartRings()
     preIndex = 0;
     postIndex = 0;
     fullBandWait = fullBandLag;
+    keySamples = 0;
+    parameterHistory.restart (latest);
 }
 
 } // namespace lumeth::dsp

@@ -2,6 +2,7 @@
 
 #include "KeyTracker.h"
 #include "ParamSnapshot.h"
+#include "SnapshotHistory.h"
 #include "SpectralEngine.h"
 
 #include <array>
@@ -35,8 +36,9 @@ public:
     // fullBandLag samples after the low band and its input ring is that much
     // longer, its output ring that much shorter. Each frame sees the same
     // samples, in the same order against the low band's frames (which come
-    // first in the 2048-sample steps they share), and the path's delay stays
-    // the low band's.
+    // first in the 2048-sample steps they share) and the parameters that
+    // held when its last sample came in (a frame would have read them then),
+    // and the path's delay stays the low band's.
     static constexpr int fullBandLag = (latencyKeyOff / 4) / 2;
     static constexpr int preRingSize = (latencyKeyOn - latencyKeyOff) / 2 + fullBandLag;
     static constexpr int postRingSize = (latencyKeyOn - latencyKeyOff) / 2 - fullBandLag;
@@ -70,6 +72,7 @@ public:
     int preIndex = 0;              // position in the input rings
     int postIndex = 0;             // position in the output rings
     int fullBandWait = fullBandLag;   // key mode: samples before the full band starts
+    std::int64_t keySamples = 0;      // key mode: samples run since the rings restarted
     SwitchState switchState = SwitchState::idle;
     bool justPrepared = true;
     bool keyActive = false;
@@ -85,10 +88,16 @@ private:
     void stepSwitch();
     void switchPaths();
     void restartRings();
+    void pushFullBand (float* const* samples, int numUsed, int numSamples, std::int64_t firstSample);
 
     std::array<std::vector<float>, 2> preDelay;
     std::array<std::vector<float>, 2> postDelay;
     std::array<std::vector<float>, 2> scratch;
+
+    // Key mode: the parameters of the latest blocks, by keySamples, for the
+    // full band's frames; and the latest, which it holds between frames.
+    SnapshotHistory parameterHistory;
+    ParamSnapshot latest;
 };
 
 } // namespace lumeth::dsp

@@ -1,14 +1,20 @@
 #include "Core.h"
+#include "KeyTracker.h"
 #include "Signals.h"
+#include "SpectralEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using lumeth::dsp::Core;
+using lumeth::dsp::KeyTracker;
 using lumeth::dsp::ParamSnapshot;
+using lumeth::dsp::SpectralEngine;
 
 namespace
 {
@@ -101,4 +107,110 @@ TEST (CoreKeyFrames, OutputDoesNotDependOnTheHostBlockSize)
     for (size_t i = 9000; i < reference[0].size(); ++i)
         peak = std::max (peak, std::abs (reference[0][i]));
     EXPECT_GT (peak, 0.1f);
+}
+
+namespace
+{
+// Key mode as the two engines run it without staggered frames: the low band
+// on the input, the full band between two rings of 3072 samples, both
+// engines' frames falling in the same samples, the low band first.
+struct PlainKeyMode
+{
+    std::unique_ptr<SpectralEngine> low = std::make_unique<SpectralEngine> (SpectralEngine::lowBandOrder);
+    std::unique_ptr<SpectralEngine> full = std::make_unique<SpectralEngine> (SpectralEngine::fullBandOrder);
+    std::unique_ptr<KeyTracker> tracker = std::make_unique<KeyTracker>();
+    std::vector<float> pre[2], post[2];
+    int index = 0;
+
+    explicit PlainKeyMode (const ParamSnapshot& start)
+    {
+        setParameters (start);
+        tracker->reset();
+        full->prepare (rate, 2, tracker.get());
+        low->prepare (rate, 2, tracker.get());
+        for (int c = 0; c < 2; ++c)
+        {
+            pre[c].assign (3072, 0.0f);
+            post[c].assign (3072, 0.0f);
+        }
+    }
+
+    void setParameters (const ParamSnapshot& s)
+    {
+        full->setParameters (s);
+        low->setParameters (s);
+    }
+
+    void process (float* const* io, int length)
+    {
+        for (int start = 0; start < length; start += 512)
+        {
+            const int len = std::min (512, length - start);
+            std::vector<float> dry[2];
+            float* lowIo[2];
+            float* fullIo[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                dry[c].assign (io[c] + start, io[c] + start + len);
+                lowIo[c] = dry[c].data();
+                fullIo[c] = io[c] + start;
+            }
+            low->pushSamples (lowIo, 2, len);
+            for (int c = 0; c < 2; ++c)
+                for (int j = 0; j < len; ++j)
+                    std::swap (fullIo[c][j], pre[c][(size_t) ((index + j) % 3072)]);
+            full->pushSamples (fullIo, 2, len);
+            for (int c = 0; c < 2; ++c)
+                for (int j = 0; j < len; ++j)
+                {
+                    auto& slot = post[c][(size_t) ((index + j) % 3072)];
+                    const float delayed = slot;
+                    slot = fullIo[c][j];
+                    fullIo[c][j] = dry[c][(size_t) j] + delayed;
+                }
+            index = (index + len) % 3072;
+        }
+    }
+};
+} // namespace
+
+TEST (CoreKeyFrames, GivesTheOutputOfThePlainArrangementAlsoWhileParametersChange)
+{
+    // The staggered full band sees the same samples, the same low-band
+    // hand-over and, frame by frame, the same parameters as the plain one.
+    const int length = 36000, block = 100;
+    auto input = keyModeInput (length);
+    ParamSnapshot s;
+    s.key = true;
+    s.tone = 0;
+
+    static Core core;
+    core.prepare (rate, 2, s);
+    PlainKeyMode plain (s);
+
+    auto expected = input;
+    for (int pos = 0, n = 0; pos < length; pos += block, ++n)
+    {
+        // Changes at block starts that the full band's frames reach at a
+        // different block than the plain ones: 36, 20, 188 and 4 samples
+        // after a full-band hop boundary, and one right on a boundary.
+        if (n == 113) s.mix = 0.4f;
+        if (n == 128) s.mask = 0x5AD;
+        if (n == 205) { s.heat = 0.9f; s.lo = 150.0f; }
+        if (n == 263) s.mutehi = true;
+        if (n == 297) s.mix = 0.8f;
+        core.setParameters (s);
+        plain.setParameters (s);
+
+        const int len = std::min (block, length - pos);
+        float* a[] = { input[0].data() + pos, input[1].data() + pos };
+        float* b[] = { expected[0].data() + pos, expected[1].data() + pos };
+        core.process (a, 2, len);
+        plain.process (b, len);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t) length; ++i)
+            ASSERT_EQ (std::memcmp (&input[(size_t) c][i], &expected[(size_t) c][i], sizeof (float)), 0)
+                << "channel " << c << ", sample " << i << ": " << input[(size_t) c][i] << " against " << expected[(size_t) c][i];
 }
