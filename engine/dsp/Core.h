@@ -16,7 +16,8 @@ namespace lumeth::dsp
 // chunks of at most 512 samples and switches between the two paths.
 //   key mode off: the full-band engine alone (2048 samples of delay);
 //   key mode on:  the low-band engine on the input, plus the full-band engine
-//                 between two 3072-sample rings, summed (8192 on both paths).
+//                 between a 3328- and a 2816-sample ring, its frames half a
+//                 hop after the low band's, summed (8192 on both paths).
 // A change of key mode fades out, resets the engines, covers the new path's
 // start-up with silence, then fades in.
 class Core
@@ -35,10 +36,10 @@ public:
     // band's, so that no block has to carry both: the full band starts
     // fullBandLag samples after the low band and its input ring is that much
     // longer, its output ring that much shorter. Each frame sees the same
-    // samples, in the same order against the low band's frames (which come
-    // first in the 2048-sample steps they share) and the parameters that
-    // held when its last sample came in (a frame would have read them then),
-    // and the path's delay stays the low band's.
+    // samples as without the lag, comes in the same order against the low
+    // band's frames and reads the parameters that held fullBandLag samples
+    // before it, when it would have run; the path's delay stays the low
+    // band's.
     static constexpr int fullBandLag = (latencyKeyOff / 4) / 2;
     static constexpr int preRingSize = (latencyKeyOn - latencyKeyOff) / 2 + fullBandLag;
     static constexpr int postRingSize = (latencyKeyOn - latencyKeyOff) / 2 - fullBandLag;
