@@ -76,13 +76,15 @@ void LumethEditor::syncFromParameters (bool force)
         keySwitch.setOn (v.key);
         customSwitch.setHidden (! v.key);
         midiSwitch.setHidden (! v.key);
-        keys.setActive (v.key);
         freqScale.setKeyOn (v.key);
         stage.repaint();
     }
 
     customSwitch.setOn (v.custom);
     midiSwitch.setOn (v.midi);
+    // While a MIDI key is in force the keyboard shows it and a click could
+    // only change what is hidden behind it: it takes no clicks and gives no hint.
+    keys.setActive (v.key && ! v.midiActive);
     keys.showKey (v.mask, (v.custom || v.midiActive) ? -1 : v.root, v.custom && ! v.midiActive);
     scaleRail.showScale (v.scale, v.custom || v.midi);
     modePick.setMove (v.move);

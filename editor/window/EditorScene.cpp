@@ -43,6 +43,12 @@ void LumethEditor::buildScene (double now)
     sharedScene = frame;
 }
 
+lumeth::SceneFrame LumethEditor::latestScene() const
+{
+    const juce::SpinLock::ScopedLockType hold (sceneLock);
+    return sharedScene;
+}
+
 void LumethEditor::layoutKeys()
 {
     int rank[KeyModeAnimation::keyCount];

@@ -88,14 +88,25 @@ void LumethEditor::easeColours (float dt)
 {
     const auto target = ui::toneAccent (sharedUi.tone);
     if (sharedUi.accent != target)
+    {
         sharedUi.accent = easeAccentToward (sharedUi.accent, target, dt);
+        // What paints in the accent without a tick of its own.
+        if (gear.panelOpen)
+            gear.repaint();
+        if (settingsPanel.isVisible())
+            settingsPanel.repaint();
+    }
 
     const auto second = ui::toneSecond (sharedUi.tone);
     const float goal[3] { second.getFloatRed(), second.getFloatGreen(), second.getFloatBlue() };
     for (int c = 0; c < 3; ++c)
         tint[c] = ui::easeToward (tint[c], goal[c], dt, tintTau);
 
-    updateChip.chipColour = sharedUi.accent;
+    if (updateChip.chipColour != sharedUi.accent)
+    {
+        updateChip.chipColour = sharedUi.accent;
+        updateChip.repaint();
+    }
 }
 
 void LumethEditor::trackHover()

@@ -90,6 +90,7 @@ public:
     // Scene.
     void buildScene (double now);
     void layoutKeys();
+    lumeth::SceneFrame latestScene() const;     // a copy of the frame last handed over
 
     // Hints.
     juce::String hintAt (juce::Component* c, juce::Point<float> stagePoint) const;

@@ -78,14 +78,14 @@ struct Ray
 };
 
 // Ray i of a kind, seen from p: its length is len.x + len.y e and its light
-// decays by k.x + k.y e per length; blur softens the foot. False for a dark
-// ray or a p below its foot.
+// decays by k per length; the caustic's and the prism's light also grows with
+// the ray's height e. blur softens the foot. False for a dark ray or a p
+// below its foot.
 bool rayFrom (int kind, int i, vec2 p, float blur, out Ray r)
 {
     vec2 len = kind == HAZE_RAY ? vec2 (0.05, 0.44) : kind == CAUSTIC_RAY ? vec2 (0.07, 0.5)
              : kind == PRISM_RAY ? vec2 (0.06, 0.5) : vec2 (0.04, 0.34);
-    vec2 k = kind == HAZE_RAY ? vec2 (1.85, 0.0) : kind == CAUSTIC_RAY ? vec2 (0.0, 1.55)
-           : kind == PRISM_RAY ? vec2 (0.0, 1.6) : vec2 (2.0, 0.0);
+    float k = kind == HAZE_RAY ? 1.85 : kind == CAUSTIC_RAY ? 1.55 : kind == PRISM_RAY ? 1.6 : 2.0;
     r.i = i;
     r.e = E[i];
     r.x0 = rayX (i);
@@ -93,7 +93,9 @@ bool rayFrom (int kind, int i, vec2 p, float blur, out Ray r)
     if (r.e < 0.003 || r.y < -0.02)
         return false;
     r.hgt = max (r.y, 0.0) / (len.x + len.y * r.e);
-    r.vert = vertOf (r.y, blur, k.x + k.y * r.e, r.hgt);
+    r.vert = vertOf (r.y, blur, k, r.hgt);
+    if (kind == CAUSTIC_RAY || kind == PRISM_RAY)
+        r.vert *= r.e;
     return true;
 }
 
