@@ -5,6 +5,7 @@
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -28,10 +29,18 @@ namespace
    #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     bool appendBytes (const juce::File& file, const char* data, size_t size)
     {
+        // Without O_NONBLOCK, opening a FIFO waits for a reader that may never
+        // come; anything but a regular file is then refused before a write.
         const int fd = ::open (file.getFullPathName().toRawUTF8(),
-                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
+        struct stat st {};
+        if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        {
+            ::close (fd);
+            return false;
+        }
 
         // O_APPEND puts the whole write at the end in one step; a short write
         // (a full disk) continues with the rest.

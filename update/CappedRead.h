@@ -12,4 +12,10 @@ namespace lumeth::upd
 // more than maxBytes, so an endless or oversized source is cut off early.
 std::optional<juce::String> readCapped (juce::InputStream& in, std::size_t maxBytes);
 
+// A whole file as UTF-8 text, read only when the path leads to a regular file:
+// it is opened without blocking and checked before anything is read, so a FIFO
+// or a device there is never waited on. Nothing for any other kind of file,
+// one that cannot be read, or one over maxBytes.
+std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t maxBytes);
+
 } // namespace lumeth::upd

@@ -3,6 +3,10 @@
 #include "CappedRead.h"
 #include "UpdateSettings.h"
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 namespace lumeth::upd
 {
 
@@ -21,23 +25,52 @@ namespace
     }
 }
 
-juce::String FeedRequest::fetch (const juce::URL& url, int timeoutMs)
+juce::String FeedRequest::fetch (const juce::URL& url, int stallTimeoutMs, int deadlineMs)
 {
     juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (0);
+    stream.withConnectionTimeout (stallTimeoutMs).withNumRedirectsToFollow (0);
 
     {
         std::lock_guard<std::mutex> hold (lock);
         if (cancelled)
             return {};
         active = &stream;
+        overdue = false;
     }
+
+    // The stall limit only ends a transfer that slows below 100 bytes a
+    // second; the deadline ends any other that takes too long. Without a
+    // thread to spare, the stall limit is all there is.
+    std::thread watcher;
+    try
+    {
+        watcher = std::thread ([this, deadlineMs] { watchDeadline (deadlineMs); });
+    }
+    catch (const std::system_error&) {}
 
     const auto body = readBody (stream);
 
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        active = nullptr;
+    }
+    ended.notify_all();
+    if (watcher.joinable())
+        watcher.join();
+
+    // A cancelled stream ends as if its body were complete.
     std::lock_guard<std::mutex> hold (lock);
-    active = nullptr;
-    return cancelled ? juce::String() : body;
+    return cancelled || overdue ? juce::String() : body;
+}
+
+void FeedRequest::watchDeadline (int deadlineMs)
+{
+    std::unique_lock<std::mutex> hold (lock);
+    if (! ended.wait_for (hold, std::chrono::milliseconds (deadlineMs), [this] { return active == nullptr; }))
+    {
+        overdue = true;
+        active->cancel();
+    }
 }
 
 void FeedRequest::cancel()

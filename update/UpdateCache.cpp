@@ -1,7 +1,10 @@
 #include "UpdateCache.h"
 
 #include "CappedRead.h"
+#include "JsonText.h"
 #include "UpdateSettings.h"
+
+#include <string>
 
 namespace lumeth::upd
 {
@@ -29,15 +32,11 @@ namespace
 
 std::optional<FeedAnswer> readCache (const juce::File& file, juce::int64 nowMs)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    const auto text = readCapped (in, maxAnswerBytes);
+    const auto text = readRegularFile (file, maxAnswerBytes);
     if (! text)
         return std::nullopt;
 
-    const auto json = juce::JSON::parse (*text);
+    const auto json = parseBoundedJson (*text, maxJsonDepth);
     const auto answer = answerMembers (json);
     if (! answer)
         return std::nullopt;
@@ -48,23 +47,35 @@ std::optional<FeedAnswer> readCache (const juce::File& file, juce::int64 nowMs)
     return answer;
 }
 
+namespace
+{
+    // The object's text, laid out one member a line with CR LF; the notes are
+    // cut so that the whole stays within what readCache accepts. Nothing when
+    // even the other members do not fit.
+    std::optional<std::string> cacheText (juce::int64 fetchedMs, const FeedAnswer& answer)
+    {
+        const std::string head = "{\r\n  \"t\": " + std::to_string (fetchedMs)
+                               + ",\r\n  \"version\": " + quoteJsonString (answer.version)
+                               + ",\r\n  \"url\": " + quoteJsonString (answer.url)
+                               + ",\r\n  \"notes\": ";
+        const std::string tail = "\r\n}";
+        const auto fixed = head.size() + tail.size() + 2; // the notes' quotes
+        if (fixed > maxAnswerBytes)
+            return std::nullopt;
+        return head + quoteJsonString (answer.notes, maxAnswerBytes - fixed) + tail;
+    }
+}
+
 void writeCache (const juce::File& file, juce::int64 fetchedMs, const FeedAnswer& answer)
 {
-    auto* object = new juce::DynamicObject();
-    const juce::var json (object);
-    object->setProperty ("t", fetchedMs);
-    object->setProperty ("version", answer.version);
-    object->setProperty ("url", answer.url);
-    object->setProperty ("notes", answer.notes);
-
-    if (! file.getParentDirectory().createDirectory())
+    const auto text = cacheText (fetchedMs, answer);
+    if (! text || ! file.getParentDirectory().createDirectory())
         return;
 
-    // The framework's JSON writer ends its lines with CR LF.
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.writeText (juce::JSON::toString (json), false, false, nullptr))
+        if (! out.openedOk() || ! out.write (text->data(), text->size()))
             return;
         out.flush();
         if (out.getStatus().failed())

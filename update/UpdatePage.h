@@ -9,8 +9,9 @@ namespace lumeth::upd
 {
 
 // Whether an address from the feed or the cache may be opened: it begins with
-// "https://" (case-sensitive), names a host, and holds no white space, control
-// character, quote, backtick, "$" or backslash.
+// "https://" (case-sensitive), names a host, and holds no white space (the
+// Unicode kinds included), control character, invisible or direction mark,
+// quote, backtick, "$" or backslash.
 bool isOpenablePageUrl (const juce::String& url);
 
 // The status's address when openable, else productPageUrl.

@@ -1,5 +1,6 @@
 #include "Updater.h"
 
+#include "ThreadSignals.h"
 #include "Version.h"
 
 #include <mutex>
@@ -53,6 +54,9 @@ UpdateStatus Updater::status() const
 
 void Updater::run()
 {
+    // The host's signals are handled on its own threads.
+    blockOutsideSignals();
+
     if (wait (config.firstWaitMs) || threadShouldExit())
         return;
 
@@ -67,7 +71,8 @@ void Updater::run()
     if (threadShouldExit())
         return;
 
-    const auto answer = parseFeed (request.fetch (juce::URL (config.feedUrl), config.connectTimeoutMs));
+    const auto answer = parseFeed (request.fetch (juce::URL (config.feedUrl), config.connectTimeoutMs,
+                                                     config.requestDeadlineMs));
     if (! answer)
     {
         markDone();

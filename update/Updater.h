@@ -28,6 +28,7 @@ public:
         juce::File cache = cacheFile();
         int firstWaitMs = upd::firstWaitMs;
         int connectTimeoutMs = upd::connectTimeoutMs;
+        int requestDeadlineMs = upd::requestDeadlineMs;
         std::function<juce::int64()> nowMs = juce::Time::currentTimeMillis; // ms since 1970 UTC
     };
 

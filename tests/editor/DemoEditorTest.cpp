@@ -2,6 +2,7 @@
 // skipped elsewhere, because demo mode is read once per process.
 
 #include "DemoTestKit.h"
+#include "FifoTrap.h"
 
 #include <cstdlib>
 
@@ -80,4 +81,21 @@ TEST_F (DemoEditor, GripAndGearLogTheirSteps)
     EXPECT_TRUE (lines.contains ("resized 1140x768 scale 1.500"));
     EXPECT_EQ (lines[lines.size() - 1], "size saved 1.500");
     EXPECT_FLOAT_EQ (lumeth::getUiScale(), 1.5f);           // the grip saves, demo or not
+}
+
+TEST_F (DemoEditor, AFifoAtTheLogPathHoldsUpNeitherTheWindowNorItsClose)
+{
+    fifotest::FifoTrap trap (lumeth::logFile());
+    trap.expectWriter();
+    ASSERT_TRUE (trap.ready());
+
+    open();
+    editortest::pumpMessages (300); // resizes, ticks and parameter syncs log on the way
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    editor.reset();
+    const auto closeMs = juce::Time::getMillisecondCounterHiRes() - start;
+    trap.disarm();
+
+    EXPECT_FALSE (trap.sprung()) << "a log line waited on the FIFO";
+    RecordProperty ("closeMs", (int) closeMs);
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "FifoTrap.h"
 #include "LogFile.h"
 
 #include <regex>
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,4 +121,34 @@ TEST (LogFile, CreatedForItsOwnerOnly)
     struct stat st {};
     ASSERT_EQ (::stat (f.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 07777, 0600u);
+}
+
+TEST (LogFile, AnythingButARegularFileDropsTheLineWithoutWaiting)
+{
+    // Nobody reads the FIFO: a blocking open would wait for ever.
+    {
+        const auto f = freshLog ("fifo.log");
+        fifotest::FifoTrap trap (f);
+        trap.expectWriter();
+        ASSERT_TRUE (trap.ready());
+        EXPECT_FALSE (appendLogLine (f, "line\r\n"));
+        trap.disarm();
+        EXPECT_FALSE (trap.sprung()) << "the writer waited on the FIFO";
+    }
+
+    // Someone reads it: the line must not go there either.
+    {
+        const auto f = freshLog ("read-fifo.log");
+        ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
+        const int reader = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE (reader, 0);
+        EXPECT_FALSE (appendLogLine (f, "line\r\n"));
+        char buffer[16];
+        EXPECT_LE (::read (reader, buffer, sizeof (buffer)), 0);
+        ::close (reader);
+        f.deleteFile();
+    }
+
+    // A device.
+    EXPECT_FALSE (appendLogLine (juce::File ("/dev/null"), "line\r\n"));
 }

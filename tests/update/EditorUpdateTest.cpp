@@ -4,9 +4,13 @@
 #include "EditorTestKit.h"
 #include "UpdateCache.h"
 #include "UpdateSettings.h"
+#include "FifoTrap.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 using namespace lumeth::upd;
 using namespace updtest;
@@ -79,4 +83,50 @@ TEST_F (EditorUpdate, TheNoticeOpensTheFeedsPageOrElseTheProductPage)
         EXPECT_EQ (opened, juce::StringArray (c.opened)) << c.url;
         editor.reset();
     }
+}
+
+TEST_F (EditorUpdate, ClosingTheWindowDuringAHostileCheckDoesNotWait)
+{
+    const InterruptingHandler handler;
+    struct Case { const char* what; LocalFeed::Reply reply; bool fifoCache; bool signals; };
+    const Case cases[] {
+        { "a feed of 65536 [", LocalFeed::reply (200, std::string (65536, '[')), false, false },
+        { "a FIFO at the cache path", LocalFeed::reply (200, feedJson ("2.1.0")), true, false },
+        { "a stalled request, signalled", LocalFeed::hanging(), false, true },
+        { "a feed that drips 150 bytes a second", LocalFeed::dripping (feedJson ("2.1.0") + std::string (9000, ' '), 150), false, false },
+    };
+    for (const auto& c : cases)
+    {
+        cacheFile().deleteFile();
+        std::unique_ptr<fifotest::FifoTrap> trap;
+        if (c.fifoCache)
+            trap = std::make_unique<fifotest::FifoTrap> (cacheFile());
+
+        LocalFeed server;
+        server.serve ("/feed", c.reply);
+        auto config = localConfig (server, "/feed");
+        config.connectTimeoutMs = config.requestDeadlineMs = 60000; // a request still runs at the close
+        auto live = Updater::shared (config);
+        open();
+        live.reset(); // the window holds the only share, as in a host
+
+        ASSERT_TRUE (requested (server)) << c.what;
+        if (c.signals)
+            for (int i = 0; i < 5; ++i)
+                pthread_kill ((pthread_t) editor->updater->getThreadId(), SIGUSR1);
+        editortest::pumpMessages (200);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.reset();
+        const auto closeMs = juce::Time::getMillisecondCounterHiRes() - start;
+        if (trap != nullptr)
+        {
+            trap->disarm();
+            EXPECT_FALSE (trap->sprung()) << c.what << ": the check waited on the FIFO";
+        }
+        // A safety limit far above the measured close, not a speed requirement.
+        EXPECT_LT (closeMs, 10000.0) << c.what;
+        RecordProperty (c.what, (int) closeMs);
+    }
+    cacheFile().deleteFile();
 }

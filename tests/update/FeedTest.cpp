@@ -34,6 +34,17 @@ TEST (UpdateFeed, ReplyTable)
         { "/cap", LocalFeed::reply (200, objectOfSize (65536)), true },
         { "/over-cap", LocalFeed::reply (200, objectOfSize (65537)), false },
         { "/hang", LocalFeed::hanging(), false },
+        // The framework's parser recurses per level: 65536 of them overflow a thread's stack.
+        { "/nested", LocalFeed::reply (200, std::string (65536, '[')), false },
+        { "/nested-in-member", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": " + std::string (65000, '[')), false },
+        { "/after-single-quotes", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": '\"', \"y\": " + std::string (65000, '[')), false },
+        // The parser would gather these digits in a 64-bit integer, which overflows.
+        { "/long-number", LocalFeed::reply (200, "{\"version\": 99999999999999999999, \"url\": \"https://x\"}"), false },
+        { "/long-number-elsewhere", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": -12345678901234567890}"), false },
+        { "/digits-in-texts", LocalFeed::reply (200, feedJson ("2.1.0", "https://x/12345678901234567890", std::string (1000, '9'))), true },
+        { "/deep-member", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": [[[[[[[[[[1]]]]]]]]]]}"), false },
+        { "/brackets-in-texts", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": \"\\\"" + std::string (30000, '[')
+                                                        + "\", \"y\": '\\'" + std::string (30000, '{') + "'}"), true },
     };
 
     for (const auto& c : cases)
@@ -66,4 +77,37 @@ TEST (UpdateFeed, ANewerVersionShowsTheChip)
     EXPECT_TRUE (chip.isVisible());
     EXPECT_EQ (chip.getButtonText(), "update 2.1.0");
     EXPECT_EQ (updater->status().url, "https://x/get");
+}
+
+TEST (UpdateFeed, AVersionThatIsNotAStringReadsAsEmpty)
+{
+    // A number would read as the parser's rendering of it: 18 digits are the
+    // most it takes (longer ones are refused with the body, see ReplyTable).
+    const char* values[] { "999999999999999999", "-999999999999999999", "3", "2.1", "true", "null", "[\"2.1.0\"]", "{\"v\": \"2.1.0\"}" };
+    for (const auto* value : values)
+    {
+        const auto members = std::string ("\"version\": ") + value + ", \"url\": \"https://x\", \"notes\": \"n\"";
+        LocalFeed feed;
+
+        // From the feed: published without a version, and not cached.
+        cacheFile().deleteFile();
+        feed.serve ("/feed", LocalFeed::reply (200, "{" + members + "}"));
+        const auto fetched = runCheck (localConfig (feed, "/feed"));
+        EXPECT_EQ (fetched.changes, 1) << value;
+        EXPECT_FALSE (fetched.status.newer) << value;
+        EXPECT_EQ (fetched.status.version, "") << value;
+        EXPECT_EQ (fetched.status.url, "https://x") << value;
+        EXPECT_FALSE (cacheFile().exists()) << value;
+
+        // From a valid cache: the same, without a request.
+        ASSERT_TRUE (cacheFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (cacheFile().replaceWithText ("{\"t\": " + juce::String (testNow) + ", " + members + "}"));
+        const auto cached = runCheck (localConfig (feed, "/feed"));
+        EXPECT_EQ (feed.requests(), 1) << value;
+        EXPECT_EQ (cached.changes, 1) << value;
+        EXPECT_FALSE (cached.status.newer) << value;
+        EXPECT_EQ (cached.status.version, "") << value;
+        EXPECT_EQ (cached.status.url, "https://x") << value;
+    }
+    cacheFile().deleteFile(); // the next test starts without a cache
 }

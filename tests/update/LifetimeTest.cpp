@@ -85,3 +85,65 @@ TEST (UpdaterLifetime, EditorsShareOneUpdaterAndOneRequestThenTheCacheAnswers)
     EXPECT_EQ (fresh->status().version, "2.1.0");
     EXPECT_EQ (feed.requests(), 1); // answered from the cache
 }
+
+TEST (UpdaterLifetime, ASignalDuringAStalledRequestLeavesTheThreadIdle)
+{
+    const InterruptingHandler handler;
+    cacheFile().deleteFile();
+    LocalFeed feed;
+    feed.serve ("/hang", LocalFeed::hanging());
+    auto config = localConfig (feed, "/hang");
+    config.connectTimeoutMs = config.requestDeadlineMs = 60000; // neither limit ends it during the test
+
+    auto updater = Updater::shared (config);
+    ASSERT_TRUE (requested (feed));
+    const auto thread = (pthread_t) updater->getThreadId();
+
+    // Signals for a second and a half, then half a second more: a thread that
+    // spins after an interrupted wait burns about all of that time.
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+    const double cpuStart = threadCpuSeconds (thread);
+    ASSERT_GE (cpuStart, 0.0);
+    for (int i = 0; i < 15; ++i)
+    {
+        pthread_kill (thread, SIGUSR1);
+        juce::Thread::sleep (100);
+    }
+    juce::Thread::sleep (500);
+    const double cpu = threadCpuSeconds (thread) - cpuStart;
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
+
+    EXPECT_LT (cpu, wall * 0.25) << "the update thread used " << cpu << " s of CPU in " << wall << " s";
+    EXPECT_TRUE (updater->isThreadRunning()); // still waiting for the answer
+    EXPECT_EQ (updater->changeCount(), 0);
+    RecordProperty ("cpuMs", (int) (cpu * 1000.0));
+    RecordProperty ("wallMs", (int) (wall * 1000.0));
+}
+
+TEST (UpdaterLifetime, ADripFeedEndsAtTheDeadline)
+{
+    // 150 bytes a second keeps above the stall limit of 100 a second.
+    struct Case { const char* what; size_t bodyBytes; int deadlineMs; bool published; };
+    const Case cases[] {
+        { "9000 bytes: a minute of drip against a 1.5 s deadline", 9000, 1500, false },
+        { "300 bytes: two seconds of drip inside a 20 s deadline", 300, 20000, true },
+    };
+    for (const auto& c : cases)
+    {
+        cacheFile().deleteFile();
+        auto body = feedJson ("2.1.0");
+        body += std::string (c.bodyBytes - body.size(), ' ');
+        LocalFeed feed;
+        feed.serve ("/drip", LocalFeed::dripping (body, 150));
+        auto config = localConfig (feed, "/drip");
+        config.connectTimeoutMs = 60000;
+        config.requestDeadlineMs = c.deadlineMs;
+
+        // finishes() gives up after 30 s, half the long drip.
+        const auto outcome = runCheck (config);
+        EXPECT_EQ (outcome.changes, c.published ? 1 : 0) << c.what;
+        EXPECT_EQ (outcome.status.done, true) << c.what;
+        EXPECT_EQ (outcome.status.version, c.published ? "2.1.0" : "") << c.what;
+    }
+    cacheFile().deleteFile(); // the next test starts without a cache
+}

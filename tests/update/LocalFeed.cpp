@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -135,10 +136,25 @@ void LocalFeed::answer (int client)
         return;
     }
 
-    sendAll (client, "HTTP/1.1 " + std::to_string (reply.status) + " Reply\r\n"
-                     "Content-Type: application/json\r\n"
-                     "Content-Length: " + std::to_string (reply.body.size()) + "\r\n"
-                     "Connection: close\r\n" + reply.extraHeaders + "\r\n" + reply.body);
+    const std::string head = "HTTP/1.1 " + std::to_string (reply.status) + " Reply\r\n"
+                             "Content-Type: application/json\r\n"
+                             "Content-Length: " + std::to_string (reply.body.size()) + "\r\n"
+                             "Connection: close\r\n" + reply.extraHeaders + "\r\n";
+    if (reply.dripBytesPerSecond <= 0)
+        sendAll (client, head + reply.body);
+    else
+    {
+        sendAll (client, head);
+        const auto chunk = (size_t) std::max (1, reply.dripBytesPerSecond / 10);
+        for (size_t sent = 0; sent < reply.body.size() && ! stop; sent += chunk)
+        {
+            sendAll (client, reply.body.substr (sent, chunk));
+            // Five steps of 20 ms; a client that hangs up ends the drip.
+            for (int step = 0; step < 5; ++step)
+                if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+                    return;
+        }
+    }
 
     // Let the client read everything before the connection goes.
     ::shutdown (client, SHUT_WR);

@@ -19,6 +19,7 @@ public:
         std::string body;
         std::string extraHeaders; // whole header lines, each ended by CR LF
         bool hang = false;        // read the request, then never answer
+        int dripBytesPerSecond = 0; // above 0: the body trickles out at this rate
     };
 
     static Reply reply (int status, std::string body, std::string extraHeaders = {})
@@ -26,6 +27,8 @@ public:
         return { status, std::move (body), std::move (extraHeaders), false };
     }
     static Reply hanging() { return { 200, {}, {}, true }; }
+    // Headers at once, then the body a tenth of the rate every 100 ms.
+    static Reply dripping (std::string body, int bytesPerSecond) { return { 200, std::move (body), {}, false, bytesPerSecond }; }
 
     LocalFeed();
     ~LocalFeed();

@@ -37,18 +37,31 @@ TEST (UpdatePage, OpensOnlyAPlainHttpsAddressElseTheProductPage)
         { "https://x/a\tb", false },
         { "https://x/a\x7f" "b", false },
         { "", false },
+        // "https://" anywhere but at the start.
+        { "http://x/?u=https://y", false },
+        { "http://example.com/?u=https://y", false },
+        { "file:///https://x", false },
+        { "xhttps://x", false },
+        { "javascript://https://x", false },
+        // White space beyond ASCII and invisible marks: a no-break space, the
+        // line separator, the right-to-left override, a zero-width space.
+        { "https://x/a\xc2\xa0" "b", false },
+        { "https://x/a\xe2\x80\xa8" "b", false },
+        { "https://x/\xe2\x80\xae" "fdp.exe", false },
+        { "https://x\xe2\x80\x8b.com/", false },
+        { "https://x/caf\xc3\xa9", true }, // other non-ASCII letters stay
     };
     for (const auto& c : cases)
     {
         UpdateStatus status;
         status.done = status.newer = true;
-        status.url = c.url;
+        status.url = juce::String::fromUTF8 (c.url);
 
         std::vector<juce::String> opened;
         openUpdatePage (status, [&opened] (const juce::String& url) { opened.push_back (url); });
 
         ASSERT_EQ (opened.size(), 1u) << c.url;
-        EXPECT_EQ (opened[0], c.used ? juce::String (c.url) : juce::String (productPageUrl)) << c.url;
+        EXPECT_EQ (opened[0], c.used ? status.url : juce::String (productPageUrl)) << c.url;
     }
 }
 

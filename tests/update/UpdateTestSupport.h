@@ -5,8 +5,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 
 namespace updtest
 {
@@ -52,6 +57,52 @@ inline std::string feedJson (const std::string& version, const std::string& url 
                              const std::string& notes = "fixes")
 {
     return "{\"version\": \"" + version + "\", \"url\": \"" + url + "\", \"notes\": \"" + notes + "\"}";
+}
+
+// Waits until the feed has had its one request (a safety limit, not a speed
+// requirement).
+inline bool requested (const LocalFeed& feed)
+{
+    for (int i = 0; i < 1000 && feed.requests() == 0; ++i)
+        juce::Thread::sleep (10);
+    return feed.requests() == 1;
+}
+
+// A host's SIGUSR1 handler of the common kind while it lives: installed
+// without SA_RESTART, so a system call it interrupts fails with EINTR.
+class InterruptingHandler
+{
+public:
+    InterruptingHandler()
+    {
+        struct sigaction action {};
+        action.sa_handler = [] (int) { calls() += 1; };
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction (SIGUSR1, &action, &previous);
+    }
+    ~InterruptingHandler() { sigaction (SIGUSR1, &previous, nullptr); }
+    InterruptingHandler (const InterruptingHandler&) = delete;
+    InterruptingHandler& operator= (const InterruptingHandler&) = delete;
+
+    static std::atomic<int>& calls()
+    {
+        static std::atomic<int> count { 0 };
+        return count;
+    }
+
+private:
+    struct sigaction previous {};
+};
+
+// CPU time a thread has used so far, in seconds; below 0 when unknown.
+inline double threadCpuSeconds (pthread_t thread)
+{
+    clockid_t clock {};
+    timespec t {};
+    if (pthread_getcpuclockid (thread, &clock) != 0 || clock_gettime (clock, &t) != 0)
+        return -1.0;
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
 } // namespace updtest
