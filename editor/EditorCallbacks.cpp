@@ -52,7 +52,7 @@ void LumethEditor::toggleCustom()
 
 void LumethEditor::pressNote (int note)
 {
-    if (! juce::isPositiveAndBelow (note, 12))
+    if (! juce::isPositiveAndBelow (note, 12) || paramView.midiActive)
         return;
     if (paramView.custom)
     {

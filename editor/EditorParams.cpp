@@ -91,7 +91,6 @@ void LumethEditor::syncFromParameters (bool force)
         keySwitch.isOn = v.key;
         customSwitch.hidden = ! v.key;
         midiSwitch.hidden = ! v.key;
-        keys.active = v.key;
         freqScale.keyOn = v.key;
         freqScale.repaint();
         stage.repaint();
@@ -99,6 +98,9 @@ void LumethEditor::syncFromParameters (bool force)
 
     customSwitch.isOn = v.custom;
     midiSwitch.isOn = v.midi;
+    // While a MIDI key is in force the keyboard shows it and a click could
+    // only change what is hidden behind it: it takes no clicks and gives no hint.
+    keys.active = v.key && ! v.midiActive;
     keys.customEdit = v.custom && ! v.midiActive;
     keys.mask = v.mask;
     keys.rootNote = (v.custom || v.midiActive) ? -1 : v.root;

@@ -120,14 +120,25 @@ void LumethEditor::easeColours (float dt)
 {
     const auto target = ui::toneAccent (uiState.tone);
     if (uiState.accent != target)
+    {
         uiState.accent = easeAccentToward (uiState.accent, target, dt);
+        // What paints in the accent without a tick of its own.
+        if (gear.panelOpen)
+            gear.repaint();
+        if (settingsPanel.isVisible())
+            settingsPanel.repaint();
+    }
 
     const auto second = ui::toneSecond (uiState.tone);
     const float goal[3] { second.getFloatRed(), second.getFloatGreen(), second.getFloatBlue() };
     for (int c = 0; c < 3; ++c)
         tint[c] = ui::easeToward (tint[c], goal[c], dt, tintTau);
 
-    updateChip.chipColour = uiState.accent;
+    if (updateChip.chipColour != uiState.accent)
+    {
+        updateChip.chipColour = uiState.accent;
+        updateChip.repaint();
+    }
 }
 
 void LumethEditor::trackHover()

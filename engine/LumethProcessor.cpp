@@ -144,8 +144,15 @@ LumethProcessor::Key LumethProcessor::keyInForce() const
 
 void LumethProcessor::setCustomMask (int mask)
 {
-    customMask.store (lumeth::holdCustomMask (mask));
-    parameters.state.setProperty ("customMask", customMask.load(), nullptr);
+    const int held = lumeth::holdCustomMask (mask);
+    const bool changed = held != customMask.load();
+    customMask.store (held);
+    parameters.state.setProperty ("customMask", held, nullptr);
+
+    // The mask is state, not a parameter: without this the host would not
+    // know the project changed.
+    if (changed)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 lumeth::dsp::ParamSnapshot LumethProcessor::snapshotParameters() const

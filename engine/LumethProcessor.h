@@ -44,6 +44,8 @@ public:
 
     // Key in force: held MIDI notes, then the custom scale, then root + scale.
     int currentKeyMask() const;
+    // Message thread: stores the custom scale, held to 1..4095, and tells the
+    // host when it changed.
     void setCustomMask (int mask);
     lumeth::dsp::ParamSnapshot snapshotParameters() const;
 

@@ -8,7 +8,7 @@ packages=(
     libfftw3-dev
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev libfreetype-dev
     libcurl4-openssl-dev libasound2-dev libjack-jackd2-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev
     libgl-dev libgl1-mesa-dri libfontconfig1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

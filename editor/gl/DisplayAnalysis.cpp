@@ -17,13 +17,19 @@ constexpr int lowRays = 10;
 
 float stepOf (float dt, float tau) noexcept { return 1.0f - std::exp (-dt / tau); }
 
-// Linear reading of a published array at a fractional index.
+// A level that is not a number, or infinite, reads as silence: the smoothing
+// would keep it for ever.
+float finiteDb (float db) noexcept { return std::isfinite (db) ? db : -120.0f; }
+float asIs (float v) noexcept { return v; }
+
+// Linear reading of a published array at a fractional index, each element
+// read once and passed through the given filter.
 template <std::size_t size>
-float readAt (const std::array<std::atomic<float>, size>& values, float at) noexcept
+float readAt (const std::array<std::atomic<float>, size>& values, float at, float (*filter) (float) = asIs) noexcept
 {
     const int j = std::min ((int) at, (int) size - 2);
-    const float a = values[(std::size_t) j].load();
-    const float b = values[(std::size_t) j + 1].load();
+    const float a = filter (values[(std::size_t) j].load());
+    const float b = filter (values[(std::size_t) j + 1].load());
     return a + (at - (float) j) * (b - a);
 }
 } // namespace
@@ -49,7 +55,7 @@ void DisplayAnalysis::advance (float dt, float visibleRays, const BandLevels& ba
     {
         const float e = ((float) i + 0.5f) / (float) rays;
 
-        const float db = readAt (bandLevels, e * 63.0f);
+        const float db = readAt (bandLevels, e * 63.0f, finiteDb);
         const float target = std::clamp ((db - silentDb) / dbPerHeight, 0.0f, tallest);
         float& level = rayLevel[i];
         const float tau = target > level ? 0.075f - 0.0735f * e : 0.55f - 0.505f * e;

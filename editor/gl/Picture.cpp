@@ -29,6 +29,11 @@ Picture::Picture (PictureSources s, ShaderSources shaders)
 
 Picture::~Picture() = default;
 
+double Picture::now() const
+{
+    return sources.clock ? sources.clock() : ui::nowSeconds();
+}
+
 void Picture::contextCreated (juce::OpenGLContext& context)
 {
     // The readers keep their first answer; asking now keeps the first frame
@@ -43,7 +48,7 @@ void Picture::contextCreated (juce::OpenGLContext& context)
     quad.create();
     uniforms.clear();
     logShaders (programs.ready(), juce::Time::getMillisecondCounterHiRes() - started, errors);
-    clock.restart (ui::nowSeconds());
+    clock.restart (now());
 
     if (errors.isNotEmpty() && sources.postError)
         sources.postError (errors);
@@ -77,7 +82,7 @@ void Picture::drawFrame (GLuint output, PixelSize picture)
         frame = sources.sharedScene;
     }
     const float m = pixelsPerUnit (picture.width, frame.designWidth);
-    const auto step = clock.advance (ui::nowSeconds());
+    const auto step = clock.advance (now());
 
     FrameValues values;
     values.picture = picture;
@@ -111,15 +116,15 @@ void Picture::drawFrame (GLuint output, PixelSize picture)
     drawScene (programs.sceneId(), uniforms, values, analysis, scene, previous);
     drawBloom (programs.downId(), programs.upId(), uniforms, targets, scene);
 
-    if (fadeStart < 0.0f)
-        fadeStart = step.T;
+    if (fadeStart < 0.0)
+        fadeStart = step.elapsed;
     packGlass (frame, m, picture.width, glass);
     drawComposite (programs.compositeId(), uniforms, values, targets,
-                   { frame, glass, casePixels (frame, m), scene, output, fadeInWeight (step.T - fadeStart) });
+                   { frame, glass, casePixels (frame, m), scene, output, fadeInWeight ((float) (step.elapsed - fadeStart)) });
 
     sources.frameDrawn.exchange (true);
     countFrame (picture, targets.hdr());
-    if (claimSnapshot (step.T))
+    if (claimSnapshot ((float) step.elapsed))
         takeSnapshot (output, picture);
 }
 
@@ -128,7 +133,7 @@ void Picture::closing (juce::OpenGLContext&)
     targets.release();
     programs.release();
     quad.release();
-    fadeStart = -1.0f;
+    fadeStart = -1.0;
 }
 
 } // namespace lumeth::gl

@@ -32,6 +32,7 @@ struct PictureSources
     const std::array<std::atomic<float>, 64>& bandLevels;
     const std::array<std::atomic<float>, 96>& fieldCurve;
     std::function<void (const juce::String&)> postError;   // start-up error text; called on the render thread
+    std::function<double()> clock {};              // seconds; empty: the system clock
 };
 
 // The editor's OpenGL picture: scene, bloom and glass composite. The editor
@@ -52,6 +53,7 @@ public:
 
 private:
     void drawFrame (GLuint outputFramebuffer, PixelSize picture);
+    double now() const;
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -63,7 +65,7 @@ private:
     DisplayAnalysis analysis;
     PictureClock clock;
     int newestScene = 0;
-    float fadeStart = -1.0f;
+    double fadeStart = -1.0;   // elapsed seconds of the first drawn frame, -1 before it
     SceneFrame frame;          // this frame's copy of the shared scene
     GlassUniforms glass;
 };

@@ -3,6 +3,7 @@
 #include "ui/Easing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumeth::gl
 {
@@ -21,7 +22,9 @@ PictureClock::Step PictureClock::advance (double nowSeconds) noexcept
 {
     const double dt = std::clamp (nowSeconds - last, 0.0, longestStep);
     last = nowSeconds;
-    return { (float) dt, (float) (nowSeconds - start) };
+    const double elapsed = nowSeconds - start;
+    const double wrapped = elapsed - shaderPeriod * std::floor (elapsed / shaderPeriod);
+    return { (float) dt, (float) wrapped, elapsed };
 }
 
 float fadeInWeight (float secondsSinceFadeStart) noexcept

@@ -8,10 +8,15 @@ namespace lumeth::gl
 class PictureClock
 {
 public:
+    // The shaders' time wraps after this many seconds: below 1024 s a float
+    // still steps in 61 microseconds, however long the picture has run.
+    static constexpr double shaderPeriod = 960.0;
+
     struct Step
     {
-        float dt = 0.0f;   // seconds since the previous frame, 0..0.05
-        float T = 0.0f;    // seconds since the context started
+        float dt = 0.0f;        // seconds since the previous frame, 0..0.05
+        float T = 0.0f;         // the shaders' time: elapsed wrapped to 0..shaderPeriod
+        double elapsed = 0.0;   // seconds since the context started
     };
 
     void restart (double nowSeconds) noexcept;

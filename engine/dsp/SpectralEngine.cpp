@@ -23,6 +23,9 @@ namespace
             return hi;
         return (int) v;
     }
+
+    // What the published band levels read before anything was measured.
+    constexpr float unmeasuredDb = -120.0f;
 }
 
 //==============================================================================
@@ -58,7 +61,7 @@ SpectralEngine::SpectralEngine (int order)
       fft (order)
 {
     for (auto& b : bandLevels)
-        b.store (0.0f);
+        b.store (unmeasuredDb);
     for (auto& v : fieldCurve)
         v.store (0.0f);
 
@@ -99,7 +102,7 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
     // Analysis bands; nothing measured yet.
     computeBands();
     for (auto& b : bandLevels)
-        b.store (-120.0f);
+        b.store (unmeasuredDb);
 
     // Low fade, per-bin tables.
     tables.lowFade.resize ((size_t) numBins);

@@ -360,7 +360,9 @@ void main()
     c = aces (1.15 * c) + liftOf (int (TONE + 0.5));
     vec2 fromCentre = uv - 0.5;
     c *= 1.0 - 0.55 * dot (fromCentre, fromCentre);
-    vec2 gp = px / 1.6 + FRAME * vec2 (37.0, 17.0);
+    // The grain's offset steps through a cycle of 64 frames, so the hash works
+    // on small numbers and keeps its precision however long the picture runs.
+    vec2 gp = px / 1.6 + mod (mod (FRAME, 64.0) * vec2 (37.0, 17.0), 64.0);
     float g = 0.6 * vn (gp) + 0.4 * vn (2.3 * gp);
     c += g * (0.045 - 0.03 * luma (c)) * (1.0 - 0.6 * gA);
     c = pow (max (c, 0.0), vec3 (0.95));

@@ -131,7 +131,7 @@ vec3 causticAt (vec2 p, float blur)
         if (e < 0.003 || y < -0.02)
             continue;
         float hgt = max (y, 0.0) / (0.07 + 0.5 * e);
-        float vert = vertOf (y, blur, 1.55 * e, hgt);
+        float vert = vertOf (y, blur, 1.55, hgt) * e;
         float bend = fbm (vec2 (2.0 * x0 + 0.37 * float (i), 1.3 * y - 0.28 * T))
                    * (0.8 + 1.1 * HEAT) / NC * min (1.3 * hgt, 1.6);
         float dx = p.x - (x0 + swAt (i, hgt) * HEAT * 0.55 / NC * guardf (x0) + bend);
@@ -158,7 +158,7 @@ vec3 prismAt (vec2 p, float blur)
         if (e < 0.003 || y < -0.02)
             continue;
         float hgt = max (y, 0.0) / (0.06 + 0.5 * e);
-        float vert = vertOf (y, blur, 1.6 * e, hgt);
+        float vert = vertOf (y, blur, 1.6, hgt) * e;
         float centre = x0 + SW[i] * HEAT / NC * guardf (x0);
         float spread = (0.0015 + 0.011 * HEAT) * hgt * (0.6 + 1.6 * abs (x0 - 0.5));
         float w = (0.14 / NC) * (1.0 + 4.0 * blur);

@@ -260,7 +260,7 @@ TEST (SpectralEngine, ConstructionState)
         EXPECT_EQ (e.channels[1].shaping.noiseState, 1u);
         EXPECT_EQ (e.modulation.sharedField.state, 1u);
         EXPECT_EQ (e.modulation.sharedField.layers[0].points, 0);
-        EXPECT_EQ (e.bandLevels[0].load(), 0.0f);
+        EXPECT_EQ (e.bandLevels[0].load(), -120.0f);   // nothing measured: silence
         EXPECT_EQ (e.fieldCurve[95].load(), 0.0f);
         EXPECT_EQ (e.range.logLow, 7.0f);
         EXPECT_EQ (e.range.logHigh, 13.0f);

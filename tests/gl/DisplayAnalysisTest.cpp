@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace lumeth::gl;
 
@@ -223,4 +224,38 @@ TEST (DisplayAnalysis, ALowEndStepKicksThenTheKickDecays)
     ASSERT_GT (before, 0.01f);
     a.advance (0.05f, 52.0f, p.bands, p.field);
     EXPECT_NEAR (a.kick(), before * std::exp (-0.16f), 1e-6);
+}
+
+// A published level that is not a number, or infinite, reads as silence: the
+// ray falls as it would at -120 dB, nothing turns NaN, and the picture
+// follows again as soon as the level is finite.
+TEST (DisplayAnalysis, NonFiniteLevelsReadAsSilence)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        DisplayAnalysis a, reference;
+        Published p (-14.0f), silentAtTen (-14.0f);
+        settle (a, p, 52.0f);
+        settle (reference, silentAtTen, 52.0f);
+
+        p.bands[10].store (bad);
+        silentAtTen.bands[10].store (-120.0f);
+        settle (a, p, 52.0f, 100);
+        settle (reference, silentAtTen, 52.0f, 100);
+        for (int i = 0; i < DisplayAnalysis::rays; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (a.level()[(size_t) i])) << i;
+            EXPECT_FLOAT_EQ (a.level()[(size_t) i], reference.level()[(size_t) i]) << i;
+            EXPECT_FLOAT_EQ (a.energy()[(size_t) i], reference.energy()[(size_t) i]) << i;
+        }
+        EXPECT_TRUE (std::isfinite (a.overallLevel()));
+        EXPECT_TRUE (std::isfinite (a.kick()));
+        EXPECT_FLOAT_EQ (a.overallLevel(), reference.overallLevel());
+
+        p.bands[10].store (-14.0f);
+        settle (a, p, 52.0f);
+        EXPECT_NEAR (a.level()[10], 1.0f, 1e-4) << "back at full height";
+    }
 }

@@ -57,3 +57,24 @@ TEST (PictureFollowsTheEngine, BandLevelsAndTheKickPulseWithTheDemoKick)
     EXPECT_LE (rises, (int) beats + 1);
     EXPECT_GT (lowMax - lowMin, 12.0f) << "the low band's level barely moves with the kick";
 }
+
+// Before the host prepares the processor (a standalone program without an
+// audio device, a plug-in opened early) the engine has measured nothing: the
+// picture's inputs read silence and no ray stands, at any density.
+TEST (PictureFollowsTheEngine, AnUnpreparedProcessorShowsNoRays)
+{
+    LumethProcessor proc;
+    for (const auto& b : *proc.core.bandLevels)
+        EXPECT_EQ (b.load(), -120.0f);
+
+    for (float density : { 0.0f, 1.0f })
+    {
+        DisplayAnalysis analysis;
+        for (int frame = 0; frame < 100; ++frame)
+            analysis.advance (0.05f, 8.0f + 44.0f * density, *proc.core.bandLevels, *proc.core.fieldCurve);
+        for (int i = 0; i < DisplayAnalysis::rays; ++i)
+            EXPECT_EQ (analysis.energy()[(size_t) i], 0.0f) << "ray " << i;
+        EXPECT_EQ (analysis.overallLevel(), 0.0f);
+        EXPECT_EQ (analysis.kick(), 0.0f);
+    }
+}

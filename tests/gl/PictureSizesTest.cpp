@@ -149,3 +149,31 @@ TEST (PictureClock, StepsAreHeldAndTimeCountsFromTheStart)
     EXPECT_EQ (fadeInWeight (0.45f), 1.0f);
     EXPECT_EQ (fadeInWeight (3.0f), 1.0f);
 }
+
+// A picture left running for days keeps smooth motion: the shaders' time
+// still resolves a tenth of a millisecond, frame steps come out right, and
+// the elapsed time in double stays exact.
+TEST (PictureClock, ShaderTimeStaysFineAfterThirtyDays)
+{
+    constexpr double day = 86400.0;
+    const double started = 123456.789;       // a machine up for a day and a half
+    for (double runFor : { 1.0 * day + 7.7, 7.0 * day + 300.0, 30.0 * day + 0.5, 30.0 * day + 959.5, 31.0 * day + 3.25 })
+    {
+        SCOPED_TRACE (runFor);
+        PictureClock clock;
+        clock.restart (started);
+        const double at = started + runFor;
+        auto s = clock.advance (at);
+        EXPECT_DOUBLE_EQ (s.elapsed, runFor);
+        EXPECT_GE (s.T, 0.0f);
+        EXPECT_LT (s.T, 1024.0f) << "a float below 1024 steps in 61 microseconds";
+
+        for (double step : { 1.0 / 60.0, 0.001, 0.0001 })
+        {
+            const auto next = clock.advance (at + step);
+            EXPECT_NEAR (next.T - s.T, step, 3.0e-5) << "a step of " << step * 1000.0 << " ms";
+            EXPECT_NEAR (next.dt, step, 1.0e-6);
+            clock.advance (at);
+        }
+    }
+}

@@ -32,5 +32,6 @@ lumeth::gl::PictureSources SceneInputs::sources()
              {
                  const juce::ScopedLock lock (errorLock);
                  errors.add (text);
-             } };
+             },
+             clock };
 }

@@ -16,6 +16,7 @@ struct SceneInputs
 
     juce::CriticalSection errorLock;
     juce::StringArray errors;    // every text posted, in order
+    std::function<double()> clock;   // the picture's clock; empty: the system's
 
     SceneInputs();
     void setScene (const lumeth::SceneFrame&);

@@ -13,6 +13,9 @@
 
 #include "../support/X11Threads.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #ifndef LUMETH_VST3_BUNDLE
  #error "LUMETH_VST3_BUNDLE must name the built Lumeth.vst3 bundle"
 #endif
@@ -311,6 +314,71 @@ TEST_F (HostedLumeth, EditorOpensAtTheDefaultSize)
     EXPECT_EQ (editor->getWidth(), 988);
     EXPECT_EQ (editor->getHeight(), 666);
     editor.reset();
+    pumpFor (50);
+}
+
+// A custom-scale edit in the plug-in's window is state, not a parameter: it
+// reaches the host's component handler as the plug-in's "dirty" call, which
+// JUCE's host turns into a change of non-parameter state. The click is a real
+// one: the X server's test extension presses the mouse over the d key.
+TEST_F (HostedLumeth, ACustomScaleEditInTheWindowMarksTheProjectChanged)
+{
+    struct StateLog : juce::AudioProcessorListener
+    {
+        std::atomic<int> stateChanges { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+        {
+            if (d.nonParameterStateChanged)
+                ++stateChanges;
+        }
+    } log;
+
+    // Without a window manager JUCE sets a property with a missing atom; a
+    // host ignores such errors, as this one does.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "the X server has no test extension";
+
+    set ("Key", 1.0f);
+    set ("Custom scale", 1.0f);
+    processSilence (1);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pumpFor (1500);                                  // the view attaches and the key mode has blended in
+    instance->addListener (&log);
+    pumpFor (200);
+    const int before = log.stateChanges.load();
+
+    // The d key, below the black keys: design point (588, 440) at scale 1.3.
+    const auto window = editor->getScreenPosition();
+    auto click = [&]
+    {
+        XTestFakeMotionEvent (display, -1, window.x + 764, window.y + 572, 0);
+        XFlush (display);
+        pumpFor (100);
+        XTestFakeButtonEvent (display, 1, True, 0);
+        XFlush (display);
+        pumpFor (100);
+        XTestFakeButtonEvent (display, 1, False, 0);
+        XFlush (display);
+    };
+    click();
+    EXPECT_TRUE (pumpUntil ([&] { return log.stateChanges.load() > before; })) << "the host was not told";
+    click();                                         // and back: the project is as it was, but edited twice
+
+    pumpFor (200);
+    instance->removeListener (&log);
+    editor.reset();
+    XCloseDisplay (display);
+    set ("Custom scale", 0.0f);
+    set ("Key", 0.0f);
+    processSilence (1);
     pumpFor (50);
 }
 

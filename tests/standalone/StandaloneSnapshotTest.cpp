@@ -5,7 +5,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -148,6 +153,86 @@ TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
                 EXPECT_GT (hueDistance (means[i], means[j]), juce::jmax (0.03, 3.0 * sameSettings))
                     << runs[i].name() << " and " << runs[j].name();
             }
+}
+
+// The README's command on a machine without a sound card: the script points
+// ALSA at a silent device for its run alone, so the processor is prepared,
+// the demo settings apply (the editor logs them) and the demo loop lights
+// the rays. The script's own temporary file is gone when it ends; the home
+// folder gets no ALSA file.
+TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
+{
+    if (juce::File ("/dev/snd/controlC0").exists())
+        GTEST_SKIP() << "this machine has a sound card";
+
+    const auto home = snapshotFolder().getChildFile ("home-script");
+    const auto picture = snapshotFolder().getChildFile ("script.png");
+    home.deleteRecursively();
+    home.createDirectory();
+    picture.deleteFile();
+
+    const pid_t pid = fork();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        setpgid (0, 0);
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("TMPDIR", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("LUMETH_BUILD_DIR", LUMETH_BUILD_DIR, 1);
+        setenv ("LUMETH_TONE", "1", 1);
+        setenv ("LUMETH_SNAP", picture.getFullPathName().toRawUTF8(), 1);
+        setenv ("LUMETH_SNAP_AT", "3", 1);
+        unsetenv ("LUMETH_DEMO");
+        unsetenv ("ALSA_CONFIG_PATH");
+        unsetenv ("LUMETH_SCALE");
+        const juce::String out = home.getChildFile ("script-output.txt").getFullPathName();
+        freopen (out.toRawUTF8(), "w", stdout);
+        freopen (out.toRawUTF8(), "a", stderr);
+        execl ("/bin/bash", "bash", LUMETH_RUN_SCRIPT, (char*) nullptr);
+        _exit (127);
+    }
+    setpgid (pid, pid);
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + snapshotLimit * 1000.0;
+    const auto log = home.getChildFile ("lumeth-gl.log");
+    auto done = [&] { return picture.existsAsFile() && log.loadFileAsString().contains ("snapped "); };
+    int status = 0;
+    bool ended = false;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end && ! ended)
+    {
+        juce::Thread::sleep (200);
+        ended = waitpid (pid, &status, WNOHANG) == pid;
+    }
+    juce::Thread::sleep (300);
+    if (! ended)
+    {
+        kill (-pid, SIGTERM);
+        waitpid (pid, &status, 0);
+    }
+    const auto output = home.getChildFile ("script-output.txt").loadFileAsString();
+    ASSERT_FALSE (ended) << "the script ended early:\n" << output;
+    ASSERT_TRUE (picture.existsAsFile()) << output;
+
+    EXPECT_TRUE (output.contains ("No sound card: ALSA plays into a silent device for this run.")) << output;
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (text.contains ("state tone 1 key 0")) << "the demo settings never applied:\n" << text;
+
+    // The rays stand: a good part of the case is lit, not only the horizon.
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    int lit = 0, inCase = 0;
+    for (int y = 30; y < 430; ++y)
+        for (int x = 40; x < 940; ++x, ++inCase)
+        {
+            const auto c = image.getPixelAt (x, y);
+            lit += 0.3f * c.getRed() + 0.5f * c.getGreen() + 0.2f * c.getBlue() > 60.0f ? 1 : 0;
+        }
+    std::cout << "script run: " << lit << " of " << inCase << " case pixels lit\n";
+    EXPECT_GT (lit, inCase / 50) << "the picture stays empty";
+
+    EXPECT_TRUE (home.findChildFiles (juce::File::findFiles, false, "lumeth-alsa.*").isEmpty())
+        << "the run's ALSA file is left behind";
+    EXPECT_FALSE (home.getChildFile (".asoundrc").exists());
 }
 
 int main (int argc, char** argv)
