@@ -1,6 +1,8 @@
 // Times the processor on a music-like signal and prints, per configuration,
 // the real-time factor (seconds of audio per second of CPU, median of several
-// runs) and the worst single block as a fraction of the block's period.
+// runs), the worst single block as a fraction of the block's period, and the
+// 99th percentile of the 64-sample blocks (the blocks that carry frames, less
+// the rare stalls of a loaded machine that decide the single worst).
 //
 //   lumeth_bench [--seconds S] [--runs N] [--rates 44100,48000,96000]
 //                [--channels 1,2] [--modes off,on] [--params default,hot]
@@ -105,7 +107,7 @@ std::unique_ptr<LumethProcessor> makeProcessor (int rate, int channels, bool key
     return p;
 }
 
-struct Timing { double seconds; double worstBlock; };
+struct Timing { double seconds; double worstBlock; double percentile99; };
 
 Timing runOnce (LumethProcessor& p, const std::vector<std::vector<float>>& signal, int block)
 {
@@ -114,6 +116,8 @@ Timing runOnce (LumethProcessor& p, const std::vector<std::vector<float>>& signa
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
     double total = 0.0, worst = 0.0;
+    std::vector<double> times;
+    times.reserve ((size_t) (n / block + 1));
     for (int pos = 0; pos + block <= n; pos += block)
     {
         for (int c = 0; c < channels; ++c)
@@ -123,8 +127,11 @@ Timing runOnce (LumethProcessor& p, const std::vector<std::vector<float>>& signa
         const double dt = std::chrono::duration<double> (Clock::now() - t0).count();
         total += dt;
         worst = std::max (worst, dt);
+        times.push_back (dt);
     }
-    return { total, worst };
+    const auto at = times.begin() + (std::ptrdiff_t) (times.size() * 99 / 100);
+    std::nth_element (times.begin(), at, times.end());
+    return { total, worst, times.empty() ? 0.0 : *at };
 }
 } // namespace
 
@@ -134,8 +141,8 @@ int main (int argc, char** argv)
     const auto opt = parse (argc, argv);
     const char* toneNames[] = { "haze", "prism", "pool" };
 
-    std::printf ("%-4s %-5s %-6s %6s %3s %9s %9s %9s %9s\n", "key", "tone", "params", "rate", "ch",
-                 "rtf", "worst64", "worst128", "worst256");
+    std::printf ("%-4s %-5s %-6s %6s %3s %9s %9s %9s %9s %9s\n", "key", "tone", "params", "rate", "ch",
+                 "rtf", "worst64", "worst128", "worst256", "p99-64");
 
     for (bool key : opt.keyModes)
         for (bool hot : opt.hot)
@@ -156,18 +163,22 @@ int main (int argc, char** argv)
                         std::sort (rtf.begin(), rtf.end());
 
                         // Worst block at small block sizes, as a fraction of its period.
-                        double worst[3] {};
+                        double worst[3] {}, percentile99 = 0.0;
                         const int blocks[] = { 64, 128, 256 };
                         for (int b = 0; b < 3; ++b)
                         {
                             auto p = makeProcessor (rate, ch, key, hot, tone, blocks[b]);
                             const auto t = runOnce (*p, signal, blocks[b]);
-                            worst[b] = t.worstBlock / (blocks[b] / (double) rate);
+                            const double period = blocks[b] / (double) rate;
+                            worst[b] = t.worstBlock / period;
+                            if (b == 0)
+                                percentile99 = t.percentile99 / period;
                         }
 
-                        std::printf ("%-4s %-5s %-6s %6d %3d %9.1f %8.1f%% %8.1f%% %8.1f%%\n",
+                        std::printf ("%-4s %-5s %-6s %6d %3d %9.1f %8.1f%% %8.1f%% %8.1f%% %8.1f%%\n",
                                      key ? "on" : "off", toneNames[tone], hot ? "hot" : "def", rate, ch,
-                                     rtf[rtf.size() / 2], 100 * worst[0], 100 * worst[1], 100 * worst[2]);
+                                     rtf[rtf.size() / 2], 100 * worst[0], 100 * worst[1], 100 * worst[2],
+                                     100 * percentile99);
                         std::fflush (stdout);
                     }
     return 0;

@@ -41,12 +41,12 @@ void Core::prepare (double rate, int channelCount)
 
     for (int c = 0; c < 2; ++c)
     {
-        preDelay[(size_t) c].assign ((size_t) ringSize, 0.0f);
-        postDelay[(size_t) c].assign ((size_t) ringSize, 0.0f);
+        preDelay[(size_t) c].assign ((size_t) preRingSize, 0.0f);
+        postDelay[(size_t) c].assign ((size_t) postRingSize, 0.0f);
         scratch[(size_t) c].assign ((size_t) chunkSize, 0.0f);
     }
 
-    delayIndex = 0;
+    restartRings();
     switchState = SwitchState::idle;
     justPrepared = true;
     keyActive = false;
@@ -64,6 +64,8 @@ void Core::prepare (double rate, int channelCount, const ParamSnapshot& start)
 
 void Core::setParameters (const ParamSnapshot& snapshot)
 {
+    latest = snapshot;
+    parameterHistory.record (keySamples, snapshot);
     fullBand.setParameters (snapshot);
     lowBand.setParameters (snapshot);
     keyRequested = snapshot.key;
@@ -121,42 +123,91 @@ void Core::runPath (float* const* channels, int used, int numSamples)
 
 void Core::processKeyMode (float* const* channels, int used, int numSamples)
 {
-    float* low[2] = {};
-
     forEachChunk (channels, used, numSamples, [&] (float* const* chunk, int len)
     {
-        for (int c = 0; c < used; ++c)
+        // A low-band frame ends a piece: the full band's frames before it in
+        // the chunk run first, those after it see what it published.
+        float* piece[2] = {};
+        for (int done = 0; done < len;)
         {
-            low[c] = scratch[(size_t) c].data();
-            std::copy (chunk[c], chunk[c] + len, low[c]);
+            const int n = std::min (len - done, lowBand.samplesToNextFrame());
+            for (int c = 0; c < used; ++c)
+                piece[c] = chunk[c] + done;
+            processKeyPiece (piece, used, n);
+            done += n;
         }
-
-        // The low band runs first, on the undelayed input; it publishes the
-        // crossover fade that the full band reads.
-        lowBand.pushSamples (low, used, len);
-
-        for (int c = 0; c < used; ++c)
-        {
-            float* ring = preDelay[(size_t) c].data();
-            for (int j = 0, p = delayIndex; j < len; ++j, p = (p + 1 == ringSize ? 0 : p + 1))
-                std::swap (chunk[c][j], ring[p]);
-        }
-
-        fullBand.pushSamples (chunk, used, len);
-
-        for (int c = 0; c < used; ++c)
-        {
-            float* ring = postDelay[(size_t) c].data();
-            for (int j = 0, p = delayIndex; j < len; ++j, p = (p + 1 == ringSize ? 0 : p + 1))
-            {
-                const float delayed = ring[p];
-                ring[p] = chunk[c][j];
-                chunk[c][j] = low[c][j] + delayed;
-            }
-        }
-
-        delayIndex = (delayIndex + len) % ringSize;
     });
+}
+
+void Core::processKeyPiece (float* const* piece, int used, int len)
+{
+    float* low[2] = {};
+    for (int c = 0; c < used; ++c)
+    {
+        low[c] = scratch[(size_t) c].data();
+        std::copy (piece[c], piece[c] + len, low[c]);
+    }
+
+    for (int c = 0; c < used; ++c)
+    {
+        float* ring = preDelay[(size_t) c].data();
+        for (int j = 0, p = preIndex; j < len; ++j, p = (p + 1 == preRingSize ? 0 : p + 1))
+            std::swap (piece[c][j], ring[p]);
+    }
+
+    // Until the full band starts, its output is silence, as an engine's
+    // first output is anyway.
+    const int waiting = std::min (len, fullBandWait);
+    fullBandWait -= waiting;
+    float* started[2] = {};
+    for (int c = 0; c < used; ++c)
+    {
+        std::fill (piece[c], piece[c] + waiting, 0.0f);
+        started[c] = piece[c] + waiting;
+    }
+    if (waiting < len)
+        pushFullBand (started, used, len - waiting, keySamples + waiting);
+
+    // The low band on the undelayed input. Its frame, if the piece ends one,
+    // publishes the crossover fade that the full band's next frames read.
+    lowBand.pushSamples (low, used, len);
+
+    for (int c = 0; c < used; ++c)
+    {
+        float* ring = postDelay[(size_t) c].data();
+        for (int j = 0, p = postIndex; j < len; ++j, p = (p + 1 == postRingSize ? 0 : p + 1))
+        {
+            const float delayed = ring[p];
+            ring[p] = piece[c][j];
+            piece[c][j] = low[c][j] + delayed;
+        }
+    }
+
+    preIndex = (preIndex + len) % preRingSize;
+    postIndex = (postIndex + len) % postRingSize;
+    keySamples += len;
+}
+
+void Core::pushFullBand (float* const* samples, int used, int numSamples, std::int64_t firstSample)
+{
+    // Each frame reads the parameters as they were fullBandLag samples
+    // before it, when it would have run without the lag.
+    float* run[2] = {};
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (numSamples - done, fullBand.samplesToNextFrame());
+        const bool frameEnds = n == fullBand.samplesToNextFrame();
+        if (frameEnds)
+            fullBand.setParameters (parameterHistory.at (firstSample + done + n - 1 - fullBandLag));
+
+        for (int c = 0; c < used; ++c)
+            run[c] = samples[c] + done;
+        fullBand.pushSamples (run, used, n);
+
+        if (frameEnds)
+            fullBand.setParameters (latest);
+        done += n;
+    }
 }
 
 void Core::stepSwitch()
@@ -205,9 +256,18 @@ void Core::switchPaths()
         std::fill (preDelay[(size_t) c].begin(), preDelay[(size_t) c].end(), 0.0f);
         std::fill (postDelay[(size_t) c].begin(), postDelay[(size_t) c].end(), 0.0f);
     }
-    delayIndex = 0;
+    restartRings();
     switchState = SwitchState::silence;
     silenceLeft = keyActive ? silenceEnteringKey : silenceLeavingKey;
+}
+
+void Core::restartRings()
+{
+    preIndex = 0;
+    postIndex = 0;
+    fullBandWait = fullBandLag;
+    keySamples = 0;
+    parameterHistory.restart (latest);
 }
 
 } // namespace lumeth::dsp

@@ -31,11 +31,18 @@ struct FrameScratch
     std::array<Spectrum, 3> rotation;
     // The chorus voices of one placement (placeBins).
     Spectrum voiceSpectrum;
-    // The chorus pitch factors, within computeChorusShifts.
+    // The chorus pitch factors: computeChorusShifts of channel 0 computes
+    // them, channel 1's reuses them (they are the same in both channels).
     std::array<std::vector<float>, 2> chorusFactor;
-    // Plain per-bin values of one stage at a time: the key fitting's pitch
-    // factors, the phase steps of advanceSynthesisPhases, the skirt gains of
-    // placeBins, the gap fill's magnitudes and levels.
+    // Per-bin values of a tone law that are the same in both channels,
+    // computed in channel 0's pass and reused in channel 1's: pool's pitch
+    // ripple in cents (computeTexture) and its swell and ripple gain
+    // (applyToneLaw).
+    std::vector<float> poolRippleCents, poolSwellGain;
+    // Plain per-bin values of one stage at a time: the peak fitter's landed
+    // detunes and their positions (one per peak), the key fitting's pitch factors, the phase
+    // steps of advanceSynthesisPhases, the skirt gains of placeBins, the gap
+    // fill's magnitudes and levels.
     std::array<std::vector<float>, 3> binScratch;
     // The peak candidates of pickPeaks.
     std::vector<int> peakScratch;

@@ -7,11 +7,6 @@
 namespace lumeth::dsp
 {
 
-bool maskHas (KeyMask mask, int note) noexcept
-{
-    return maskHasClass (mask, note);
-}
-
 float nearestInKeyNote (float pitch, KeyMask mask, float previous) noexcept
 {
     // Far outside any audible pitch the integer search below would overflow.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyMapping.h"
 #include "ParamSnapshot.h"
 
 namespace lumeth::dsp
@@ -13,7 +14,7 @@ inline bool hasNote (float note) noexcept { return note > -999.0f; }
 
 // True when the pitch class of `note` (negative notes wrap up into 0..11) is
 // in the mask.
-bool maskHas (KeyMask mask, int note) noexcept;
+inline bool maskHas (KeyMask mask, int note) noexcept { return maskHasClass (mask, note); }
 
 // The in-key note nearest to `pitch` (a real MIDI number), searched among the
 // notes floor(pitch) - 6 .. floor(pitch) + 7, the lower one on a tie. A

@@ -4,6 +4,7 @@
 #include "FastMath.h"
 #include "KeyFitNotes.h"
 #include "Tone.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,38 @@ namespace
     float pitchOf (float hz) noexcept
     {
         return 12.0f * std::log2 (hz / 440.0f) + 69.0f;
+    }
+
+    // For the peaks at bin[0..count-1]: the texture detune (textureCents,
+    // linearly interpolated) where each lands after its glide and snap, with
+    // the position held to 1 .. binLimit - 2 (a position that is not a
+    // number reads as bin 1), and kept within +-16 cents. The lookups by bin
+    // run in plain loops, the arithmetic in whole passes over the peaks;
+    // `position` is count floats of working space.
+    LUMETH_VECTOR_CLONES void landedTextureDetunes (const int* __restrict bin, int count, const float* __restrict glideCents,
+                                                    const float* __restrict snapCents, const float* __restrict trueFrequency,
+                                                    const float* __restrict textureCents, int binLimit,
+                                                    float* __restrict position, float* __restrict out) noexcept
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const int k = bin[n];
+            position[n] = (glideCents[k] + snapCents[k]) / 1200.0f;
+            out[n] = trueFrequency[k];
+        }
+        for (int n = 0; n < count; ++n)
+            position[n] = fast::exp2 (position[n]) * out[n];
+
+        const float top = (float) (binLimit - 2);
+        for (int n = 0; n < count; ++n)
+        {
+            const float held = position[n] > 1.0f ? std::min (position[n], top) : 1.0f;
+            const int i = (int) held;
+            const float frac = held - (float) i;
+            out[n] = (1.0f - frac) * textureCents[i] + frac * textureCents[i + 1];
+        }
+        for (int n = 0; n < count; ++n)
+            out[n] = 16.0f * fast::tanh (out[n] / 16.0f);
     }
 }
 
@@ -71,6 +104,7 @@ void KeyPeakFitter::returnToRest (int k)
 
 void KeyPeakFitter::fitToKey (int k)
 {
+    anyFitted = true;
     const float trueBin = ch.analysis.trueFrequency[(size_t) k];
     const float f = binHz * trueBin;
     const float s = ch.analysis.magnitude[(size_t) k];
@@ -153,15 +187,12 @@ void KeyPeakFitter::fitToKey (int k)
         v = 0.0f;
     }
 
-    // The texture detune of a fitted peak is taken where it lands and
-    // kept within +-16 cents.
-    const float detune = 16.0f * fast::tanh (textureAt (fast::exp2 ((x + snap) / 1200.0f) * trueBin) / 16.0f);
-
+    // The texture detune where the peak lands follows in finish.
     e.keyFit.snapCents[(size_t) k] = snap;
     e.keyFit.snapSemitones[(size_t) k] = semis;
     e.keyFit.glideCents[(size_t) k] = x;
     e.keyFit.glideVelocity[(size_t) k] = v;
-    e.keyFit.keyDetune[(size_t) k] = detune;
+    e.keyFit.detuneFrom[(size_t) k] = KeyFitting::detuneOwn;
     e.keyFit.targetNote[(size_t) k] = eligible ? Z : noNote;
     e.keyFit.nominalNote[(size_t) k] = n;
     e.keyFit.smoothedPitch[(size_t) k] = ps;
@@ -170,19 +201,50 @@ void KeyPeakFitter::fitToKey (int k)
     // The low band hands its prominent low notes to the full band,
     // whose harmonics of them will follow.
     if (e.isLowBand && e.tracker != nullptr && eligible && prominent
-        && s > 0.08f * A && f < handOverBelowHz)
-        e.tracker->addLowFundamental (c, { f, snap, x, s / 2048.0f, semis, detune });
+        && s > 0.08f * A && f < handOverBelowHz && numHandOvers < (int) handOvers.size())
+        handOvers[(size_t) numHandOvers++] = k;
 }
 
-// textureCents, linearly interpolated at a position in bins held to
-// 1 .. binLimit - 2 (a position that is not a number reads as bin 1).
-float KeyPeakFitter::textureAt (float position) const noexcept
+void KeyPeakFitter::finish()
 {
-    const float top = (float) (e.binLimit - 2);
-    const float held = position > 1.0f ? std::min (position, top) : 1.0f;
-    const int i = (int) held;
-    const float frac = held - (float) i;
-    return (1.0f - frac) * e.synthesis.textureCents[(size_t) i] + frac * e.synthesis.textureCents[(size_t) i + 1];
+    if (! anyFitted)
+        return;
+
+    // The texture detune of a fitted peak is taken where it lands and kept
+    // within +-16 cents: first for every peak, in one branch-free pass.
+    const auto& peaks = e.keyFit.peaks;
+    const int count = (int) peaks.size();
+    const int* __restrict bin = peaks.data();
+    float* __restrict landed = e.scratch.binScratch[0].data();
+    landedDetunes (bin, count, landed);
+
+    // Then in ascending order, so that a harmonic finds its fundamental's
+    // (always a lower peak fitted on its own) already in place.
+    auto& detune = e.keyFit.keyDetune;
+    for (int i = 0; i < count; ++i)
+    {
+        const int k = bin[i];
+        const int from = e.keyFit.detuneFrom[(size_t) k];
+        if (from == KeyFitting::detuneOwn)
+            detune[(size_t) k] = landed[i];
+        else if (from >= 0)
+            detune[(size_t) k] = detune[(size_t) from];
+    }
+
+    for (int i = 0; i < numHandOvers; ++i)
+    {
+        const int k = handOvers[(size_t) i];
+        e.tracker->addLowFundamental (c, { binHz * ch.analysis.trueFrequency[(size_t) k], e.keyFit.snapCents[(size_t) k],
+                                           e.keyFit.glideCents[(size_t) k], ch.analysis.magnitude[(size_t) k] / 2048.0f,
+                                           e.keyFit.snapSemitones[(size_t) k], detune[(size_t) k] });
+    }
+}
+
+void KeyPeakFitter::landedDetunes (const int* bin, int count, float* out) const noexcept
+{
+    landedTextureDetunes (bin, count, e.keyFit.glideCents.data(), e.keyFit.snapCents.data(),
+                          ch.analysis.trueFrequency.data(), e.synthesis.textureCents.data(), e.binLimit,
+                          e.scratch.binScratch[1].data(), out);
 }
 
 bool KeyPeakFitter::takeOverFundamental (int k, float trueBin, float s)
@@ -199,7 +261,7 @@ bool KeyPeakFitter::takeOverFundamental (int k, float trueBin, float s)
             e.keyFit.glideCents[(size_t) k] = e.keyFit.glideCents[(size_t) V];
             e.keyFit.glideVelocity[(size_t) k] = e.keyFit.glideVelocity[(size_t) V];
             e.keyFit.snapSemitones[(size_t) k] = e.keyFit.snapSemitones[(size_t) V];
-            e.keyFit.keyDetune[(size_t) k] = e.keyFit.keyDetune[(size_t) V];
+            e.keyFit.detuneFrom[(size_t) k] = V;
             markHarmonic (k);
             return true;
         }
@@ -225,6 +287,7 @@ bool KeyPeakFitter::takeOverLowNote (int k, float f, float s)
             e.keyFit.glideVelocity[(size_t) k] = 0.0f;
             e.keyFit.snapSemitones[(size_t) k] = low.note->snapSemitones;
             e.keyFit.keyDetune[(size_t) k] = low.note->keyDetune;
+            e.keyFit.detuneFrom[(size_t) k] = KeyFitting::detuneGiven;
             markHarmonic (k);
             return true;
         }

@@ -30,6 +30,11 @@ public:
 
     void fit (int peakBin);
 
+    // After the last peak: the texture detune of every fitted peak, in one
+    // pass over the peaks (a harmonic takes its fundamental's), then the low
+    // band's hand-over of its low notes, in the order of the peaks.
+    void finish();
+
 private:
     // A low-band fundamental as the full band matches its harmonics against
     // it: the frequency (refined on the full band's own spectrum when a peak
@@ -43,7 +48,7 @@ private:
 
     void returnToRest (int k);
     void fitToKey (int k);
-    float textureAt (float position) const noexcept;
+    void landedDetunes (const int* bin, int count, float* out) const noexcept;
     bool takeOverFundamental (int k, float trueBin, float s);
     bool takeOverLowNote (int k, float f, float s);
     void markHarmonic (int k);
@@ -65,6 +70,10 @@ private:
     int numFundamentals = 0;
     std::array<LowReference, KeyTracker::maxLowFundamentals> lows {};
     int numLows = 0;
+    // Low band: the peaks to hand over, as many as the tracker takes.
+    std::array<int, KeyTracker::maxLowFundamentals> handOvers {};
+    int numHandOvers = 0;
+    bool anyFitted = false;
 };
 
 } // namespace lumeth::dsp

@@ -44,6 +44,10 @@ struct KeyFitChannel
 // pass rewrites them.
 struct KeyFitting
 {
+    // detuneFrom: the peak's own landing place, or a value already set.
+    static constexpr int detuneOwn = -1;
+    static constexpr int detuneGiven = -2;
+
     std::vector<int> peaks;                      // ascending; capacity numBins, so frames never allocate
     std::vector<int> owner;                      // the peak owning each bin, -1 for none
 
@@ -53,6 +57,7 @@ struct KeyFitting
     std::vector<float> snapCents;                // whole-semitone key move, scaled by the key fade
     std::vector<int> snapSemitones;
     std::vector<float> keyDetune;                // limited texture detune at the destination
+    std::vector<int> detuneFrom;                 // where keyDetune comes from: detuneOwn, detuneGiven or a fundamental's bin
     std::vector<float> glideCents, glideVelocity;
     std::vector<float> thirdLevel, fifthLevel;   // harmony voices of a strong peak
     std::vector<float> thirdInterval, fifthInterval;   // their intervals in semitones
@@ -69,6 +74,7 @@ struct KeyFitting
                          &shiftBins, &thirdShift, &fifthShift, &ownerProminent[0], &ownerProminent[1] })
             refill (*v, numBins, 0.0f);
         refill (snapSemitones, numBins, 0);
+        refill (detuneFrom, numBins, detuneOwn);
         refill (owner, numBins, -1);
         peaks.clear();
         peaks.reserve ((size_t) numBins);

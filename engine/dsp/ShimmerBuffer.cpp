@@ -17,6 +17,22 @@ ShimmerBuffer::ShimmerBuffer (std::vector<float>& m, std::vector<float>& f, std:
 {
 }
 
+// Inline: the octave climb calls it for every bin.
+inline void ShimmerBuffer::holdAt (float position, float level) noexcept
+{
+    // Nearest bin, halves away from zero, kept inside 1..limit-1 before any
+    // conversion to int.
+    if (! (position >= 0.5f && position < (float) limit - 0.5f))
+        return;
+
+    const size_t j = (size_t) std::lround (position);
+    if (level > magnitude[j])
+    {
+        magnitude[j] = level;
+        frequency[j] = position;
+    }
+}
+
 LUMETH_VECTOR_CLONES void ShimmerBuffer::decay (float dt, float tau) noexcept
 {
     const float rho = std::exp (-dt / std::max (tau, 0.01f));
@@ -76,21 +92,6 @@ LUMETH_VECTOR_CLONES void ShimmerBuffer::addTo (std::vector<std::complex<float>>
     else
         for (int i = 1; i < n; ++i)
             addBin (i, 1.0f);
-}
-
-void ShimmerBuffer::holdAt (float position, float level) noexcept
-{
-    // Nearest bin, halves away from zero, kept inside 1..limit-1 before any
-    // conversion to int.
-    if (! (position >= 0.5f && position < (float) limit - 0.5f))
-        return;
-
-    const size_t j = (size_t) std::lround (position);
-    if (level > magnitude[j])
-    {
-        magnitude[j] = level;
-        frequency[j] = position;
-    }
 }
 
 } // namespace lumeth::dsp

@@ -58,6 +58,7 @@ SpectralEngine::SpectralEngine (int order)
       frameSmoothing (order > fullBandOrder ? 0.68359375f : 0.25f),
       binLimit (order > fullBandOrder ? (1 << order) / 2 : 1024),
       magnitudeBins (order > fullBandOrder ? (1 << order) / 2 + 1 : 1025),
+      outputBins ((1 << order) / 2 + 1),
       fft (order)
 {
     for (auto& b : bandLevels)
@@ -71,6 +72,8 @@ SpectralEngine::SpectralEngine (int order)
     scratch.voiceSpectrum.assign ((size_t) numBins, Complex {});
     for (auto& f : scratch.chorusFactor)
         f.assign ((size_t) numBins, 0.0f);
+    scratch.poolRippleCents.assign ((size_t) numBins, 0.0f);
+    scratch.poolSwellGain.assign ((size_t) numBins, 0.0f);
     for (auto& b : scratch.binScratch)
         b.assign ((size_t) numBins, 0.0f);
     scratch.peakScratch.assign ((size_t) numBins, 0);
@@ -123,6 +126,13 @@ void SpectralEngine::prepare (double newSampleRate, int newNumChannels, KeyTrack
         const float f = (float) sampleRate * (float) k / (float) fftSize;
         tables.crossover[(size_t) k] = 1.0f - smoothstep ((f - crossoverLowHz) / crossoverWidthHz);
     }
+
+    // The low band's output is 0 in every bin at or above binLimit (where
+    // nothing is moved) whose crossover share is 0.
+    outputBins = numBins;
+    if (isLowBand)
+        while (outputBins > binLimit && tables.crossover[(size_t) outputBins - 1] == 0.0f)
+            --outputBins;
 
     // Both channel records, whatever the channel count, with their fixed
     // seeds, and the per-bin records of the stages; peak bookkeeping has room

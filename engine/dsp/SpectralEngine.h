@@ -80,6 +80,9 @@ public:
 
     int getFftSize() const noexcept { return fftSize; }
 
+    // Samples still to come before the next frame runs: 1..hopSize.
+    int samplesToNextFrame() const noexcept { return hopSize - hopCounter; }
+
     //==============================================================================
     // Constants of the instance.
     const int fftOrder;
@@ -96,6 +99,10 @@ public:
     KeyTracker* tracker = nullptr;
     int binLimit;
     int magnitudeBins;
+    // Bins the output stage mixes: all in the full band; in the low band
+    // those below binLimit and the crossover's end, above which its share of
+    // every bin is 0.
+    int outputBins;
     double sampleRate = 48000.0;
     int numChannels = 2;
     int hopCounter = 0;

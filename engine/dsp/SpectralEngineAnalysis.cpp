@@ -18,6 +18,22 @@ namespace lumeth::dsp
 
 namespace
 {
+    // The first k in from..to-1 for which `holds` is true, for a predicate
+    // that is false up to some bin and true from it on; `to` if none.
+    template <typename Predicate>
+    int firstBinWhere (int from, int to, Predicate&& holds) noexcept
+    {
+        while (from < to)
+        {
+            const int mid = from + (to - from) / 2;
+            if (holds (mid))
+                to = mid;
+            else
+                from = mid + 1;
+        }
+        return from;
+    }
+
     constexpr int toneHaze = (int) Tone::haze, tonePrism = (int) Tone::prism, tonePool = (int) Tone::pool;
 
     // Gaussian weights over the four field layers centred on `peak`, scaled
@@ -147,13 +163,16 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
     float P = 0.0f, Pu = 0.0f;
     if (frame.weightedByCrossover)
     {
-        for (int k = 0; k < numBins; ++k)
+        // The low band's share is 0 from outputBins on.
+        for (int k = 0; k < outputBins; ++k)
         {
             const float e = std::norm (X[(size_t) k]);
             const float u = share.upperWeight[(size_t) k];
             P += e;
             Pu += e * u * u;
         }
+        for (int k = outputBins; k < numBins; ++k)
+            P += std::norm (X[(size_t) k]);
     }
     else
     {
@@ -302,7 +321,14 @@ LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
         const float centre = 0.18f + 0.78f * std::abs (2.0f * p - 1.0f);
         const float* __restrict lambda = tables.logPosition.data();
         float* __restrict sum = modulation.rippleSum.data();
-        for (int k = 1; k < binLimit; ++k)
+
+        // The bell is cut off at four widths either side. logPosition rises
+        // with the bin, so the bins inside are one run, found by bisection;
+        // the others would add 0.
+        const auto offset = [&] (int k) { return (lambda[k] - centre) / width; };
+        const int from = firstBinWhere (1, binLimit, [&] (int k) { return offset (k) > -4.0f; });
+        const int to = firstBinWhere (from, binLimit, [&] (int k) { return ! (offset (k) < 4.0f); });
+        for (int k = from; k < to; ++k)
         {
             const float u = (lambda[k] - centre) / width;
             sum[k] += std::abs (u) < 4.0f ? fast::exp (-0.5f * u * u) : 0.0f;

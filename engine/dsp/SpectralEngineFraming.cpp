@@ -5,6 +5,7 @@
 #include "SpectralEngine.h"
 
 #include "KeyTracker.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,39 +264,46 @@ void SpectralEngine::analyseChannelReal (int c)
 
     fft.forwardReal (buffer);
 
-    for (int k = 0; k < numBins; ++k)
-        X[(size_t) k] = { buffer[2 * k], buffer[2 * k + 1] };
+    // The bins come back as (re, im) pairs, the layout of std::complex.
+    std::copy (buffer, buffer + 2 * numBins, reinterpret_cast<float*> (X.data()));
 }
 
-void SpectralEngine::analysePackedPair()
+// The loops of the packed pair run on the floats of the complex values, so
+// that they vectorise (element-wise complex stores go through the stack).
+LUMETH_VECTOR_CLONES void SpectralEngine::analysePackedPair()
 {
     // Two real signals in one complex transform: z = x0 + i x1. The spectrum
     // of each is recovered from the conjugate symmetry of a real signal's
     // transform.
-    const auto& x0 = channels[0].inputFrame;
-    const auto& x1 = channels[1].inputFrame;
+    const float* __restrict x0 = channels[0].inputFrame.data();
+    const float* __restrict x1 = channels[1].inputFrame.data();
+    const float* __restrict window = tables.window.data();
+    float* __restrict packed = reinterpret_cast<float*> (scratch.pairBuffer.data());
 
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = tables.window[(size_t) j];
-        scratch.pairBuffer[(size_t) j] = { w * x0[(size_t) j], w * x1[(size_t) j] };
+        packed[2 * j] = window[j] * x0[j];
+        packed[2 * j + 1] = window[j] * x1[j];
     }
 
     fft.forwardComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
-    auto& X0 = analysis.spectrum[0];
-    auto& X1 = analysis.spectrum[1];
+    const float* __restrict z = reinterpret_cast<const float*> (scratch.pairSpectrum.data());
+    float* __restrict X0 = reinterpret_cast<float*> (analysis.spectrum[0].data());
+    float* __restrict X1 = reinterpret_cast<float*> (analysis.spectrum[1].data());
     const int mask = fftSize - 1;
 
     for (int k = 0; k < numBins; ++k)
     {
-        const Complex z = scratch.pairSpectrum[(size_t) k];
-        const Complex mirrored = std::conj (scratch.pairSpectrum[(size_t) ((fftSize - k) & mask)]);
-        const Complex sum = z + mirrored;
-        const Complex difference = z - mirrored;
-        X0[(size_t) k] = { 0.5f * sum.real(), 0.5f * sum.imag() };
-        // difference × (-i/2)
-        X1[(size_t) k] = { 0.5f * difference.imag(), -0.5f * difference.real() };
+        // z and the conjugate of its mirror image.
+        const int m = (fftSize - k) & mask;
+        const float re = z[2 * k], im = z[2 * k + 1];
+        const float mirroredRe = z[2 * m], mirroredIm = -z[2 * m + 1];
+        X0[2 * k] = 0.5f * (re + mirroredRe);
+        X0[2 * k + 1] = 0.5f * (im + mirroredIm);
+        // (z - mirrored) × (-i/2)
+        X1[2 * k] = 0.5f * (im - mirroredIm);
+        X1[2 * k + 1] = -0.5f * (re - mirroredRe);
     }
 }
 
@@ -311,7 +319,7 @@ void SpectralEngine::resynthesiseChannelReal (int c)
         acc[j] += buffer[j] * tables.window[(size_t) j] * overlapGain;
 }
 
-void SpectralEngine::resynthesisePackedPair()
+LUMETH_VECTOR_CLONES void SpectralEngine::resynthesisePackedPair()
 {
     // One complex inverse for both channels: y = y0 + i y1, where both are
     // real, so each channel comes back as the real or imaginary part. The
@@ -326,27 +334,32 @@ void SpectralEngine::resynthesisePackedPair()
         (*s)[(size_t) half].imag (0.0f);
     }
 
+    const float* __restrict a = reinterpret_cast<const float*> (S0.data());
+    const float* __restrict b = reinterpret_cast<const float*> (S1.data());
+    float* __restrict packed = reinterpret_cast<float*> (scratch.pairBuffer.data());
     for (int k = 0; k <= half; ++k)
     {
-        const Complex a = S0[(size_t) k], b = S1[(size_t) k];
-        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        packed[2 * k] = a[2 * k] - b[2 * k + 1];
+        packed[2 * k + 1] = a[2 * k + 1] + b[2 * k];
     }
     for (int k = half + 1; k < fftSize; ++k)
     {
-        const Complex a = std::conj (S0[(size_t) (fftSize - k)]);
-        const Complex b = std::conj (S1[(size_t) (fftSize - k)]);
-        scratch.pairBuffer[(size_t) k] = { a.real() - b.imag(), a.imag() + b.real() };
+        // The same with the conjugates of bin fftSize - k.
+        const int m = fftSize - k;
+        packed[2 * k] = a[2 * m] + b[2 * m + 1];
+        packed[2 * k + 1] = -a[2 * m + 1] + b[2 * m];
     }
 
     fft.inverseComplex (scratch.pairBuffer.data(), scratch.pairSpectrum.data());
 
-    float* acc0 = channels[0].outputAccumulator.data();
-    float* acc1 = channels[1].outputAccumulator.data();
+    const float* __restrict y = reinterpret_cast<const float*> (scratch.pairSpectrum.data());
+    const float* __restrict window = tables.window.data();
+    float* __restrict acc0 = channels[0].outputAccumulator.data();
+    float* __restrict acc1 = channels[1].outputAccumulator.data();
     for (int j = 0; j < fftSize; ++j)
     {
-        const float w = tables.window[(size_t) j];
-        acc0[j] += scratch.pairSpectrum[(size_t) j].real() * w * overlapGain;
-        acc1[j] += scratch.pairSpectrum[(size_t) j].imag() * w * overlapGain;
+        acc0[j] += y[2 * j] * window[j] * overlapGain;
+        acc1[j] += y[2 * j + 1] * window[j] * overlapGain;
     }
 }
 

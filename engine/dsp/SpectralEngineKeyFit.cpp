@@ -176,6 +176,7 @@ void SpectralEngine::fitKeys (int c)
     KeyPeakFitter fitter (*this, c, A, lowKeyFade);
     for (int k : keyFit.peaks)
         fitter.fit (k);
+    fitter.finish();
 
     distribute (*this, c, A);
 }
@@ -187,9 +188,19 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
 
     std::fill (keyFit.owner.begin(), keyFit.owner.end(), -1);
 
+    // The largest magnitude, in eight lanes (a maximum does not depend on
+    // the order it is taken in).
+    constexpr int lanes = 8;
+    float laneMax[lanes] {};
+    int k = 1;
+    for (; k + lanes <= N; k += lanes)
+        for (int j = 0; j < lanes; ++j)
+            laneMax[j] = mag[k + j] > laneMax[j] ? mag[k + j] : laneMax[j];
     float G = 0.0f;
-    for (int k = 1; k < N; ++k)
+    for (; k < N; ++k)
         G = mag[k] > G ? mag[k] : G;
+    for (float m : laneMax)
+        G = m > G ? m : G;
     const float threshold = std::max (1e-4f * G, 1e-6f);
 
     // A plateau counts at its left end. Every bin is written as a candidate
@@ -206,26 +217,33 @@ LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
     // Each peak owns the bins up to the lowest point of the valley before the
     // next peak (the first of equally low bins, so the valley goes to the
     // lower peak); the first region starts at bin 1, the last ends at N - 1.
+    // The regions are marked where they start, then filled in one pass: the
+    // peaks ascend, so a bin's owner is the largest mark at or below it.
+    int* __restrict owner = keyFit.owner.data();
     int start = 1;
     for (int i = 0; i < count; ++i)
     {
-        int end = N - 1;
-        if (i + 1 < count)
-        {
-            const int next = found[i + 1];
-            end = found[i] + 1;
-            float lowest = mag[end];
-            for (int x = end + 1; x < next; ++x)
-            {
-                const bool lower = mag[x] < lowest;
-                lowest = lower ? mag[x] : lowest;
-                end = lower ? x : end;
-            }
-        }
+        owner[start] = found[i];
+        if (i + 1 == count)
+            break;
 
-        for (int x = start; x <= end; ++x)
-            keyFit.owner[(size_t) x] = found[i];
+        const int next = found[i + 1];
+        int end = found[i] + 1;
+        float lowest = mag[end];
+        for (int x = end + 1; x < next; ++x)
+        {
+            const bool lower = mag[x] < lowest;
+            lowest = lower ? mag[x] : lowest;
+            end = lower ? x : end;
+        }
         start = end + 1;
+    }
+
+    int current = -1;
+    for (int x = 1; x < N; ++x)
+    {
+        current = std::max (current, owner[x]);
+        owner[x] = current;
     }
 }
 

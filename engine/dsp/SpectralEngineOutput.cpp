@@ -32,7 +32,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
     // peak, so a partial and its skirt stay in one engine.
     const float kL = frame.kL;
     float* w = share.ownerWeight[(size_t) c].data();
-    for (int k = 0; k < numBins; ++k)
+    for (int k = 0; k < outputBins; ++k)
     {
         const int o = keyFit.owner[(size_t) k];
         const int q = o >= 0 && o < numBins ? o : k;
@@ -49,12 +49,12 @@ LUMETH_VECTOR_CLONES void SpectralEngine::measureOutputEnergy (int c)
     if (frame.weightedByCrossover)
     {
         const float* w = share.ownerWeight[(size_t) c].data();
-        for (int k = 0; k < numBins; ++k)
+        for (int k = 0; k < outputBins; ++k)
             e += std::norm (S[(size_t) k]) * w[k] * w[k];
     }
     else
     {
-        for (int k = 0; k < numBins; ++k)
+        for (int k = 0; k < outputBins; ++k)
             e += std::norm (S[(size_t) k]);
     }
 
@@ -122,7 +122,7 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
     const bool keyOn = keyFade > 0.0f;
     bool anyNonZero = false;
 
-    for (int k = 0; k < numBins; ++k)
+    for (int k = 0; k < outputBins; ++k)
     {
         // Outside key mode every bin is ducked alike (Wk equals Wo then).
         const float x = keyOn && ! (prominence[k] > 0.5f) ? Wo : Wk;
@@ -147,6 +147,7 @@ LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noe
         mixed[k] = y;
         anyNonZero = anyNonZero || y.real() != 0.0f || y.imag() != 0.0f;
     }
+    std::fill (mixed + outputBins, mixed + numBins, Complex {});
 
     return anyNonZero;
 }

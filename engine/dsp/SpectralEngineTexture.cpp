@@ -107,6 +107,13 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
     const float poolRipplePhase = 7.0f * modulation.transientTime;
     const float poolDepth = (65.0f - 25.0f * D) * Sd;
 
+    // Pool's ripple is the same in both channels.
+    float* __restrict rippleCents = scratch.poolRippleCents.data();
+    const bool ripple = tone == Tone::pool && poolRippleDepth != 0.0f;
+    if (ripple && c == 0)
+        for (int k = 1; k < binLimit; ++k)
+            rippleCents[k] = fast::sin (twoPi * (poolRipplePhase - 2.5f * tables.logPosition[(size_t) k])) * poolRippleDepth;
+
     for (int k = 1; k < binLimit; ++k)
     {
         const float q = a * own[(size_t) k] + b * shared[(size_t) k];
@@ -132,8 +139,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
             case Tone::pool:
                 // A pitch ripple running up the log axis after each transient.
                 cents = poolDepth * q;
-                if (poolRippleDepth != 0.0f)
-                    cents += fast::sin (twoPi * (poolRipplePhase - 2.5f * lambda)) * poolRippleDepth;
+                if (ripple)
+                    cents += rippleCents[k];
                 break;
         }
 
@@ -164,7 +171,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
         b = fast::exp2 ((0.75f + 0.25f * sB) * depthOctaves);
     };
 
-    if (chorus)
+    if (chorus && c == 0)
     {
         const float* __restrict lambda = tables.logPosition.data();
         float* __restrict factorA = scratch.chorusFactor[0].data();
@@ -259,7 +266,8 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     }
 
     // Then every bin: the bins of a peak region take the peak's phases, so
-    // the region keeps the phase relations of the input as it moves.
+    // the region keeps the phase relations of the input as it moves (the
+    // peak's own bin copies itself, which saves a branch per bin).
     for (int k = 1; k < binLimit; ++k)
     {
         const int p = keyFit.owner[(size_t) k];
@@ -269,9 +277,6 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
             phase[(size_t) k] = advanced[k];
             continue;
         }
-
-        if (p == k)
-            continue;
 
         phase[(size_t) k] = phase[(size_t) p];
 

@@ -53,9 +53,8 @@ namespace
     // Pool: a slow wave travelling up the log-frequency axis over a tilt
     // that darkens the top, and the ripples raising their bins against the
     // rest (their mean is taken off, so they redistribute rather than add).
-    LUMETH_VECTOR_CLONES void swellAndRipple (SpectralEngine& e, int c)
+    LUMETH_VECTOR_CLONES void poolSwellGains (SpectralEngine& e, float* __restrict gain)
     {
-        auto& S = e.synthesis.outSpectrum[(size_t) c];
         const auto& f = e.frame;
         const int N = e.binLimit;
 
@@ -75,8 +74,21 @@ namespace
             const float wave = waveDepth * fast::sin (twoPi * (1.3f * lambda - wavePhase)) * (0.7f * lambda + 0.3f)
                              - tilt * lambda;
             const float ripple = rippleDepth * (e.modulation.rippleSum[(size_t) k] - rippleMean);
-            S[(size_t) k] *= fast::exp (e.tables.lowFade[(size_t) k] * (wave + ripple));
+            gain[k] = fast::exp (e.tables.lowFade[(size_t) k] * (wave + ripple));
         }
+    }
+
+    LUMETH_VECTOR_CLONES void swellAndRipple (SpectralEngine& e, int c)
+    {
+        auto& S = e.synthesis.outSpectrum[(size_t) c];
+        const int N = e.binLimit;
+        float* __restrict gain = e.scratch.poolSwellGain.data();
+
+        // The gain is the same in both channels.
+        if (c == 0)
+            poolSwellGains (e, gain);
+        for (int k = 1; k < N; ++k)
+            S[(size_t) k] *= gain[k];
     }
 
     // Haze: every bin below the mean of its neighbourhood is filled up

@@ -154,8 +154,10 @@ TEST (CoreChunks, ABlockOf1300RunsAs512And512And276)
                 // The fade-out began with this block and ended on its sample
                 // 255, inside the first chunk: the new path took over at
                 // sample 512 and has run 788 samples, 276 into a full-band hop.
+                // In key mode the full band starts half a hop (256 samples)
+                // after the low band: 532 samples, 20 into its second hop.
                 ASSERT_NE (whole.keyActive, keyFirst);
-                EXPECT_EQ (whole.fullBand.hopCounter, 276) << "key first " << keyFirst;
+                EXPECT_EQ (whole.fullBand.hopCounter, keyFirst ? 276 : 20) << "key first " << keyFirst;
                 if (! keyFirst)
                 {
                     EXPECT_EQ (whole.lowBand.hopCounter, 788);

@@ -21,17 +21,23 @@ TEST (ReharmonFit, SinesOutOfTheDefaultKeyMoveToTheNextNoteUp)
 {
     // Default key: A minor (0xAB5). A#4 goes up to B4, C#6 to D6; A4 stays.
     // With the range ending at 300 Hz the A#4 is outside it and stays too.
-    struct Case { const char* name; double in, out; float hi; };
+    // In E major a D5 7.9 cents sharp (590 Hz) goes up to D#5, as sharp (the
+    // tuning is taken from the input): 622.25 Hz x 590 / 587.33. It crosses
+    // the engines' crossover (599 to 610 Hz): the low band, which owns the
+    // partial, must keep it above the crossover.
+    struct Case { const char* name; double in, out; float hi; float root = -1.0f; };
     const Case cases[] = {
         { "A#4 to B4", 466.16, 493.88, 8000.0f },
         { "C#6 to D6", 1108.73, 1174.66, 8000.0f },
         { "A4 stays", 440.0, 440.0, 8000.0f },
         { "above the range A#4 stays", 466.16, 466.16, 300.0f },
+        { "D5 across the crossover to D#5 in E major", 590.0, 622.25 * 590.0 / 587.33, 8000.0f, 4.0f },
     };
 
     for (const auto& cs : cases)
     {
-        auto p = keyModeProcessor (rate, 2, { { "hi", cs.hi } });
+        auto p = cs.root < 0.0f ? keyModeProcessor (rate, 2, { { "hi", cs.hi } })
+                                : keyModeProcessor (rate, 2, { { "hi", cs.hi }, { "root", cs.root }, { "scale", 0.0f } });
         const auto out = run (*p, copies (sine (length, cs.in, rate, 0.5f), 2), 512);
 
         for (int c = 0; c < 2; ++c)
