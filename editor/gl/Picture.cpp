@@ -166,6 +166,13 @@ bool Picture::startPicture (PixelSize picture)
     values.tone = toneLook (sources.tone.load());
     values.visibleRays = 8.0f + 44.0f * values.density;
 
+    // A paced picture stands for the frames not drawn since the last one: the
+    // analysis eases through them in frame steps, so it follows the sound as
+    // at the display's rate. Beyond a second it has settled anyway.
+    if (pacer.paced())
+        for (float rest = std::min (step.elapsed, 1.0f) - step.dt; rest > 0.0f; rest -= longestFrameStep)
+            analysis.advance (std::min (rest, longestFrameStep), values.visibleRays, sources.bandLevels,
+                              sources.fieldCurve);
     analysis.advance (step.dt, values.visibleRays, sources.bandLevels, sources.fieldCurve);
     values.level = analysis.overallLevel();
 

@@ -8,7 +8,6 @@ namespace lumeth::gl
 {
 namespace
 {
-constexpr double longestStep = 0.05;
 constexpr float fadeSeconds = 0.45f;
 } // namespace
 
@@ -19,9 +18,10 @@ void PictureClock::restart (double nowSeconds) noexcept
 
 PictureClock::Step PictureClock::advance (double nowSeconds) noexcept
 {
-    const double dt = std::clamp (nowSeconds - last, 0.0, longestStep);
+    const double elapsed = std::max (0.0, nowSeconds - last);
+    const double dt = std::min (elapsed, (double) longestFrameStep);
     last = nowSeconds;
-    return { (float) dt, (float) (nowSeconds - start) };
+    return { (float) dt, (float) (nowSeconds - start), (float) elapsed };
 }
 
 float fadeInWeight (float secondsSinceFadeStart) noexcept
