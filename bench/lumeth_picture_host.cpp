@@ -12,9 +12,9 @@
 // late when it ends after the next one is due. A 5 ms timer on the message
 // thread measures the longest gap between its callbacks and, with
 // --repaint-ms, asks every widget of the stage to repaint that often.
-// --close-after-ms closes the first window that long after both opened,
-// while the second keeps rendering (the crash trials); the process then
-// exits 0 unless it crashed. Set LUMETH_DEMO=1 and LUMETH_SCALE for a scale.
+// --close-after-ms opens the second window, waits --warmup seconds for it to
+// render, opens the first and closes it that long after (the crash trials);
+// the process then exits 0 unless it crashed. Set LUMETH_DEMO=1 and LUMETH_SCALE for a scale.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -208,11 +208,14 @@ int run (const Options& o)
         }
         instances.push_back (std::move (instance));
     }
-    for (int i = 0; i < o.windows; ++i)
-        editors.emplace_back (show (*instances[(size_t) i], i));
-
     if (o.closeAfterMs >= 0)
     {
+        // The second window first, rendering by the time the first opens.
+        editors.resize ((size_t) o.windows);
+        for (int i = o.windows - 1; i >= 1; --i)
+            editors[(size_t) i].reset (show (*instances[(size_t) i], i));
+        pumpFor (o.warmup * 1000.0);
+        editors.front().reset (show (*instances.front(), 0));
         pumpFor (o.closeAfterMs);
         editors.front().reset();
         pumpFor (1500.0);
@@ -221,6 +224,12 @@ int run (const Options& o)
         std::printf ("closed after %d ms\n", o.closeAfterMs);
         return 0;
     }
+
+    for (int i = 0; i < o.windows; ++i)
+        editors.emplace_back (show (*instances[(size_t) i], i));
+
+    for (int i = 0; i < o.windows; ++i)
+        editors.emplace_back (show (*instances[(size_t) i], i));
 
     std::vector<juce::Component*> widgets;
     for (auto& e : editors)

@@ -6,8 +6,9 @@
 #   scripts/picture-bench.sh load BUILD_DIR...      cores, late audio blocks and
 #                                                   message-thread gaps, 20 s a case
 #   scripts/picture-bench.sh close TRIALS BUILD_DIR...
-#                                                   two windows, the first closed at a
-#                                                   random time in its first second
+#                                                   two windows: one renders, the other
+#                                                   opens and closes at a random time
+#                                                   in its first second
 #   scripts/picture-bench.sh snap OUT_DIR BUILD_DIR...
 #                                                   the standalone program's picture
 #                                                   snapshot at each scale, tone and key
@@ -56,7 +57,7 @@ close)
     for ((t = 1; t <= trials; ++t)); do
         ms=$((RANDOM % 1000))
         for build in "$@"; do
-            run_host "$build" 1.3 --windows 2 --close-after-ms "$ms" > /dev/null
+            run_host "$build" 1.3 --windows 2 --warmup 3 --close-after-ms "$ms" > /dev/null
             rc=$?
             if [ $rc -ne 0 ]; then
                 crashes["$build"]=$((crashes["$build"] + 1))
