@@ -228,9 +228,6 @@ int run (const Options& o)
     for (int i = 0; i < o.windows; ++i)
         editors.emplace_back (show (*instances[(size_t) i], i));
 
-    for (int i = 0; i < o.windows; ++i)
-        editors.emplace_back (show (*instances[(size_t) i], i));
-
     std::vector<juce::Component*> widgets;
     for (auto& e : editors)
         if (auto* stage = e->getChildComponent (0))
