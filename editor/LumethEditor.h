@@ -133,6 +133,7 @@ public:
     OneShot glAttachWait;
 
     std::atomic<bool> glFrameDrawn { false };
+    bool pictureOnDemand = false;   // frames only when asked for (a paced picture)
     lumeth::ui::UiState uiState;
 
     lumeth::ui::ToneSlab toneSlab;
@@ -186,6 +187,7 @@ private:
     void snapWidgetsToState();
     void endOpenGestures();
     void housekeeping();
+    void pacePicture (double now);
     void writeControlsSnapshot();
     void easeColours (float dt);
     void trackHover();
