@@ -54,7 +54,7 @@ void Picture::contextCreated (juce::OpenGLContext& context)
         sources.postError (errors);
 }
 
-void Picture::render (juce::OpenGLContext&)
+void Picture::render (juce::OpenGLContext& context)
 {
     GLint output = 0;
     glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &output);
@@ -65,7 +65,10 @@ void Picture::render (juce::OpenGLContext&)
         clearPicture (picture);
         return;
     }
-    drawFrame ((GLuint) output, picture);
+    if (pacer.paced())
+        drawPaced (context, (GLuint) output, picture);
+    else
+        drawFrame ((GLuint) output, picture);
 
     bindTexture (3, 0);
     bindTexture (2, 0);
@@ -75,16 +78,94 @@ void Picture::render (juce::OpenGLContext&)
     glUseProgram (0);
 }
 
+// A paced picture is drawn in three frames: the scene, the bloom, then the
+// composite into the held picture not on show, which shows from the next
+// frame on. Each frame first shows the held picture, then draws its part and
+// binds the window's framebuffer again. A software rasteriser works out one
+// framebuffer's drawing when the next is drawn into or read, on the thread
+// that draws: so each part's last pass is worked out at the buffer swap,
+// after JUCE let go of the message thread, as a direct draw's composite is;
+// only the small bloom levels before it are worked out while JUCE holds it.
+// A new size starts a picture at once and shows the old one stretched.
+void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize picture)
+{
+    // The pacer weighs what the pictures cost, so it reads the wall clock.
+    const double now = ui::nowSeconds();
+    pacer.frameStarted (now);
+    HeldPicture& shown = held[shownHeld];
+    HeldPicture& next = held[1 - shownHeld];
+
+    const bool begin = stage == PacedStage::none && (pacer.pictureDue (now) || ! shown.holds (picture));
+    const GLuint into = begin || stage == PacedStage::composite
+                            ? next.target (begin ? picture : values.picture) : 0;
+    if (begin && into == 0)
+    {
+        drawFrame (output, picture);   // no framebuffer of this size to hold it in
+        return;
+    }
+
+    if (shown.filled())
+        shown.showIn (context, output, picture);
+    else
+        clearPicture (picture);
+
+    if (begin)
+    {
+        const bool started = startPicture (picture);
+        stage = started ? PacedStage::bloom : PacedStage::none;
+        pacer.stageDrawn (now, true, ! started);
+    }
+    else if (stage == PacedStage::bloom)
+    {
+        bloomPicture();
+        stage = PacedStage::composite;
+        pacer.stageDrawn (now, false, false);
+    }
+    else if (stage == PacedStage::composite)
+    {
+        if (into != 0)
+        {
+            finishPicture (into);
+            next.markFilled();
+            shownHeld = 1 - shownHeld;
+        }
+        stage = PacedStage::none;
+        pacer.stageDrawn (now, false, true);
+    }
+    glBindFramebuffer (GL_FRAMEBUFFER, output);
+}
+
 void Picture::drawFrame (GLuint output, PixelSize picture)
+{
+    if (! startPicture (picture))
+        return;
+    bloomPicture();
+    finishPicture (output);
+}
+
+namespace
+{
+void plainDrawingState (const Quad& quad) noexcept
+{
+    glDisable (GL_BLEND);
+    glDisable (GL_DEPTH_TEST);
+    glDisable (GL_SCISSOR_TEST);
+    glDisable (GL_STENCIL_TEST);
+    quad.bind();
+}
+} // namespace
+
+bool Picture::startPicture (PixelSize picture)
 {
     {
         const juce::SpinLock::ScopedLockType lock (sources.sceneLock);
         frame = sources.sharedScene;
     }
-    const float m = pixelsPerUnit (picture.width, frame.designWidth);
+    pixelsPerDesignUnit = pixelsPerUnit (picture.width, frame.designWidth);
     const auto step = clock.advance (now());
+    pictureElapsed = step.elapsed;
 
-    FrameValues values;
+    values = {};
     values.picture = picture;
     values.T = step.T;
     values.heat = sources.heat.load() * sources.mix.load();
@@ -92,6 +173,13 @@ void Picture::drawFrame (GLuint output, PixelSize picture)
     values.tone = toneLook (sources.tone.load());
     values.visibleRays = 8.0f + 44.0f * values.density;
 
+    // A paced picture stands for the frames not drawn since the last one: the
+    // analysis eases through them in frame steps, so it follows the sound as
+    // at the display's rate. Beyond a second it has settled anyway.
+    if (pacer.paced())
+        for (float rest = std::min (step.sincePrevious, 1.0f) - step.dt; rest > 0.0f; rest -= longestFrameStep)
+            analysis.advance (std::min (rest, longestFrameStep), values.visibleRays, sources.bandLevels,
+                              sources.fieldCurve);
     analysis.advance (step.dt, values.visibleRays, sources.bandLevels, sources.fieldCurve);
     values.level = analysis.overallLevel();
 
@@ -101,36 +189,48 @@ void Picture::drawFrame (GLuint output, PixelSize picture)
         if (targetError.isNotEmpty() && sources.postError)
             sources.postError (targetError);
         clearPicture (picture);
-        return;
+        return false;
     }
 
-    glDisable (GL_BLEND);
-    glDisable (GL_DEPTH_TEST);
-    glDisable (GL_SCISSOR_TEST);
-    glDisable (GL_STENCIL_TEST);
-    quad.bind();
-
+    plainDrawingState (quad);
     const RenderTarget& previous = targets.scene (newestScene);
     newestScene = 1 - newestScene;
-    const RenderTarget& scene = targets.scene (newestScene);
-    drawScene (programs.sceneId(), uniforms, values, analysis, scene, previous);
-    drawBloom (programs.downId(), programs.upId(), uniforms, targets, scene);
+    drawScene (programs.sceneId(), uniforms, values, analysis, targets.scene (newestScene), previous);
+    return true;
+}
 
+void Picture::bloomPicture()
+{
+    plainDrawingState (quad);
+    drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene));
+}
+
+void Picture::finishPicture (GLuint output)
+{
+    plainDrawingState (quad);
+    const PixelSize picture = values.picture;
+    const float m = pixelsPerDesignUnit;
     if (fadeStart < 0.0)
-        fadeStart = step.elapsed;
+        fadeStart = pictureElapsed;
     packGlass (frame, m, picture.width, glass);
     drawComposite (programs.compositeId(), uniforms, values, targets,
-                   { frame, glass, casePixels (frame, m), scene, output, fadeInWeight ((float) (step.elapsed - fadeStart)) });
+                   { frame, glass, casePixels (frame, m), targets.scene (newestScene), output,
+                     fadeInWeight ((float) (pictureElapsed - fadeStart)) });
 
     sources.frameDrawn.exchange (true);
     countFrame (picture, targets.hdr());
-    if (claimSnapshot ((float) step.elapsed))
+    if (claimSnapshot ((float) pictureElapsed))
         takeSnapshot (output, picture);
 }
 
 void Picture::closing (juce::OpenGLContext&)
 {
     targets.release();
+    held[0].release();
+    held[1].release();
+    shownHeld = 0;
+    stage = PacedStage::none;
+    pacer.reset();
     programs.release();
     quad.release();
     fadeStart = -1.0;

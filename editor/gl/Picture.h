@@ -1,7 +1,10 @@
 #pragma once
 
 #include "DisplayAnalysis.h"
+#include "FramePasses.h"
+#include "FramePacer.h"
 #include "GlassPacking.h"
+#include "HeldPicture.h"
 #include "PictureClock.h"
 #include "ProgramSet.h"
 #include "Quad.h"
@@ -48,12 +51,21 @@ public:
     void render (juce::OpenGLContext&);           // from renderOpenGL
     void closing (juce::OpenGLContext&);          // from openGLContextClosing
 
+    // When new pictures are drawn; the editor paces them on a software
+    // rasteriser. Its calls say which thread may make them.
+    FramePacer& pacing() noexcept { return pacer; }
+
     Picture (const Picture&) = delete;
     Picture& operator= (const Picture&) = delete;
 
 private:
     void drawFrame (GLuint outputFramebuffer, PixelSize picture);
     double now() const;
+    void drawPaced (juce::OpenGLContext&, GLuint outputFramebuffer, PixelSize picture);
+    // One picture in three parts; false when there are no targets to draw in.
+    bool startPicture (PixelSize picture);
+    void bloomPicture();
+    void finishPicture (GLuint outputFramebuffer);
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -65,9 +77,17 @@ private:
     DisplayAnalysis analysis;
     PictureClock clock;
     int newestScene = 0;
-    double fadeStart = -1.0;   // elapsed seconds of the first drawn frame, -1 before it
-    SceneFrame frame;          // this frame's copy of the shared scene
+    double fadeStart = -1.0;      // elapsed seconds of the first drawn picture, -1 before it
+    double pictureElapsed = 0.0;  // elapsed seconds when this picture started
+    SceneFrame frame;             // this picture's copy of the shared scene
+    FrameValues values;           // and what its passes read
+    float pixelsPerDesignUnit = 1.0f;
     GlassUniforms glass;
+    FramePacer pacer;
+    HeldPicture held[2];       // paced: the picture shown, and the next one
+    int shownHeld = 0;
+    enum class PacedStage { none, bloom, composite };   // the part the next frame draws
+    PacedStage stage = PacedStage::none;
 };
 
 } // namespace lumeth::gl

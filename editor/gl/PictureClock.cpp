@@ -9,7 +9,6 @@ namespace lumeth::gl
 {
 namespace
 {
-constexpr double longestStep = 0.05;
 constexpr float fadeSeconds = 0.45f;
 } // namespace
 
@@ -20,11 +19,12 @@ void PictureClock::restart (double nowSeconds) noexcept
 
 PictureClock::Step PictureClock::advance (double nowSeconds) noexcept
 {
-    const double dt = std::clamp (nowSeconds - last, 0.0, longestStep);
+    const double sincePrevious = std::max (0.0, nowSeconds - last);
+    const double dt = std::min (sincePrevious, (double) longestFrameStep);
     last = nowSeconds;
     const double elapsed = nowSeconds - start;
     const double wrapped = elapsed - shaderPeriod * std::floor (elapsed / shaderPeriod);
-    return { (float) dt, (float) wrapped, elapsed };
+    return { (float) dt, (float) sincePrevious, (float) wrapped, elapsed };
 }
 
 float fadeInWeight (float secondsSinceFadeStart) noexcept

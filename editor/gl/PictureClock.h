@@ -3,6 +3,9 @@
 namespace lumeth::gl
 {
 
+// The longest step one frame moves the animation by.
+constexpr float longestFrameStep = 0.05f;
+
 // The picture's time: seconds since its context started, and the frame step
 // held to 0..0.05 s so a stalled frame does not jump the animation.
 class PictureClock
@@ -14,9 +17,10 @@ public:
 
     struct Step
     {
-        float dt = 0.0f;        // seconds since the previous frame, 0..0.05
-        float T = 0.0f;         // the shaders' time: elapsed wrapped to 0..shaderPeriod
-        double elapsed = 0.0;   // seconds since the context started
+        float dt = 0.0f;            // seconds since the previous frame, 0..0.05
+        float sincePrevious = 0.0f; // seconds since the previous frame, not held
+        float T = 0.0f;             // the shaders' time: elapsed wrapped to 0..shaderPeriod
+        double elapsed = 0.0;       // seconds since the context started
     };
 
     void restart (double nowSeconds) noexcept;

@@ -71,7 +71,8 @@ void ModePick::tick (float dt)
 
     followKeyMode (*this, ui->keyBlend);
 
-    if (moved || ui->accent != paintedAccent)
+    // Faded out it is not painted: the accent it last painted waits for it to show.
+    if (moved || (ui->accent != paintedAccent && getAlpha() > 0.0f))
         repaint();
 }
 

@@ -29,8 +29,10 @@ void MuteButton::tick (float dt)
     if (takesClicks != clicksNow)
         setInterceptsMouseClicks (takesClicks, false);
 
+    // Faded out it is not painted, so paintedAccent waits for it to show
+    // (setAlpha repaints it then).
     if (std::abs (hoverGlow - hoverWas) > 0.0001f || std::abs (muteGlow - muteWas) > 0.0001f
-        || ui->accent != paintedAccent)
+        || (ui->accent != paintedAccent && getAlpha() > 0.0f))
         repaint();
 }
 

@@ -106,7 +106,8 @@ void ScaleRail::tick (float dt)
 
     followKeyMode (*this, ui->keyBlend);
 
-    if (moved || ui->accent != paintedAccent || overridden != paintedOverridden)
+    // Faded out it is not painted: what it last painted waits for it to show.
+    if (moved || ((ui->accent != paintedAccent || overridden != paintedOverridden) && getAlpha() > 0.0f))
         repaint();
 }
 

@@ -62,7 +62,7 @@ void Switch::tick (float dt)
 
     const bool changed = std::abs (pos - thumbPos) > 0.0001f || std::abs (glow - onGlow) > 0.0001f
                          || std::abs (light - lit) > 0.0001f || std::abs (faded - fade) > 0.0001f
-                         || newPulse != pulse || uiState->accent != paintedAccent;
+                         || newPulse != pulse || (uiState->accent != paintedAccent && getAlpha() > 0.0f);
     thumbPos = pos;
     pulse = newPulse;
     onGlow = glow;

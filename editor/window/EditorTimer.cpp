@@ -57,6 +57,21 @@ void LumethEditor::timerCallback()
 
     buildScene (now);
     placeMuteButtons (dt);
+    pacePicture (now);
+}
+
+// A paced picture repaints only when asked: on the ticks where a new picture
+// is due or the last one's cost is still to be measured.
+void LumethEditor::pacePicture (double now)
+{
+    auto& pacer = picture.pacing();
+    if (pacer.paced() != pictureOnDemand)
+    {
+        pictureOnDemand = pacer.paced();
+        openGlContext.setContinuousRepainting (! pictureOnDemand);
+    }
+    if (pacer.wantsFrame (now))
+        openGlContext.triggerRepaint();
 }
 
 void LumethEditor::housekeeping()

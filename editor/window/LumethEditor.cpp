@@ -182,7 +182,20 @@ void LumethEditor::Stage::paint (juce::Graphics& g)
         onPaint (g);
 }
 
-void LumethEditor::newOpenGLContextCreated() { picture.contextCreated (openGlContext); }
+void LumethEditor::newOpenGLContextCreated()
+{
+    picture.contextCreated (openGlContext);
+    using namespace juce::gl;
+    if (lumeth::gl::isSoftwareRenderer ((const char*) glGetString (GL_RENDERER)))
+        picture.pacing().useSoftwareRate (lumeth::gl::softwareRasterThreads());
+
+    // JUCE made this context current outside the scope that releases it: if
+    // the frame that created it ends early, the context would stay current
+    // on the render thread every window shares, and closing this window then
+    // frees a context the next window's make-current still unbinds.
+    juce::OpenGLContext::deactivateCurrentContext();
+}
+
 void LumethEditor::renderOpenGL() { picture.render (openGlContext); }
 void LumethEditor::openGLContextClosing() { picture.closing (openGlContext); }
 

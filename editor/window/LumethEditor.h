@@ -127,6 +127,9 @@ protected:
     // calls reach its own part calls it in its destructor.
     void detachPicture() { openGlContext.detach(); }
 
+    // The flag the render thread sets after a finished picture.
+    std::atomic<bool>& frameDrawnFlag() noexcept { return frameDrawn; }
+
 private:
     juce::OpenGLContext openGlContext;
 
@@ -152,6 +155,7 @@ private:
     OneShot glAttachWait;
 
     std::atomic<bool> frameDrawn { false };
+    bool pictureOnDemand = false;   // frames only when asked for (a paced picture)
     lumeth::ui::UiState sharedUi;
 
 public:
@@ -202,6 +206,7 @@ private:
     void endOpenGestures();
     void placeCase (juce::Rectangle<float> r);
     void housekeeping();
+    void pacePicture (double now);
     void writeControlsSnapshot();
     void easeColours (float dt);
     void trackHover();

@@ -1,4 +1,5 @@
 #include "EditorTestKit.h"
+#include "PictureEditorKit.h"
 
 using editortest::EditorTest;
 
@@ -29,9 +30,10 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
     auto& first = open();
     LumethEditor second (proc);
     EXPECT_EQ (first.updater().get(), second.updater().get());
-    // Off the desktop, so neither attaches its picture: with Mesa's software
-    // driver, closing one attached window while the other renders can crash
-    // inside the driver's make-current. Both windows' timers run.
+    // Both on the desktop, so both attach their pictures to the render
+    // thread they share; both windows' timers run.
+    editortest::showOnDesktop (first);
+    editortest::showOnDesktop (second);
     EXPECT_TRUE (editortest::pumpUntil ([&] { return first.ticks() > 4 && second.ticks() > 4; }));
 
     // A drag left open in one window does not outlive it.
@@ -39,6 +41,28 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
     editor.reset();
     const int ticks = second.ticks();
     EXPECT_TRUE (editortest::pumpUntil ([&] { return second.ticks() > ticks + 2; }));
+}
+
+// A window closed at any point of its picture's start (its programs compile
+// on the render thread every window shares) leaves the other one drawing.
+TEST_F (EditorTest, AWindowClosedWhileItsPictureStartsLeavesTheOtherDrawing)
+{
+    editortest::CountingEditor staying (proc);
+    editortest::showOnDesktop (staying);
+    ASSERT_TRUE (editortest::pumpUntilFor ([&] { return staying.glFrameDrawn(); }, 300.0));
+
+    for (int delayMs : { 0, 10, 30, 80, 200, 500 })
+    {
+        auto closing = std::make_unique<LumethEditor> (proc);
+        editortest::showOnDesktop (*closing);
+        ASSERT_TRUE (editortest::pumpUntil ([&] { return closing->glContext().isAttached(); })) << delayMs;
+        editortest::pumpMessages (delayMs);
+        closing.reset();
+
+        const int frames = staying.frames.load();
+        EXPECT_TRUE (editortest::pumpUntilFor ([&] { return staying.frames.load() > frames + 2; }, 120.0))
+            << "closed " << delayMs << " ms after its attach";
+    }
 }
 
 TEST_F (EditorTest, NoPeerMeansNothingToSwitch)

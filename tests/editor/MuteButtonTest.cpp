@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestMouse.h"
+#include "WidgetProbe.h"
 #include "ui/MuteButton.h"
 #include "ui/Palette.h"
 
@@ -93,6 +94,29 @@ TEST (MuteButton, TickFadesAndTakesClicksOnlyWhenMostlyVisible)
         f.button.mouseUp (mouseAt (f.button, 11.0f, 11.0f));
         EXPECT_EQ (f.clicks, c.clicks ? 1 : 0) << c.visibility;
     }
+}
+
+// A faded-out button is not painted, so the accent it last painted stays
+// old: that alone asks for no repaint, which would redraw the window each tick.
+TEST (MuteButton, RepaintsForANewAccentOnlyWhileItShows)
+{
+    Fixture f;
+    auto& repaints = widgetprobe::RepaintCounter::on (f.button);
+    f.button.visibility = 0.0f;
+    f.button.tick (0.016f);
+    repaints.count = 0;
+    f.ui.accent = juce::Colour (0xff3366ccu);
+    for (int i = 0; i < 5; ++i)
+        f.button.tick (0.016f);
+    EXPECT_EQ (repaints.count, 0) << "hidden";
+
+    f.button.visibility = 1.0f;
+    f.button.tick (0.016f);
+    EXPECT_GT (repaints.count, 0) << "shown again, in the new accent";
+    (void) f.painted();
+    repaints.count = 0;
+    f.button.tick (0.016f);
+    EXPECT_EQ (repaints.count, 0) << "painted in the accent: nothing to do";
 }
 
 TEST (MuteButton, GlowsEaseWithTheirOwnTimeConstants)

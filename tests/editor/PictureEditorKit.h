@@ -19,6 +19,9 @@ public:
     // part of the object goes.
     ~CountingEditor() override { detachPicture(); }
 
+    // Whether a picture was finished since the last call (takes the flag back).
+    bool takeFrameDrawn() { return frameDrawnFlag().exchange (false); }
+
     void renderOpenGL() override
     {
         const int n = frames.load() + 1;

@@ -70,15 +70,19 @@ juce::Image overlayImage (LumethEditor& e)
 }
 } // namespace
 
+// At the smallest scale: on a software rasteriser the pictures come as often
+// as their cost allows, and this test waits for 120 of them.
 TEST_F (PictureFrames, FirstFramesAreLoggedAtTheWindowsSize)
 {
+    setenv ("LUMETH_SCALE", "0.75", 1);
     auto& e = openShown();
-    EXPECT_EQ (e.getWidth(), 988);
+    EXPECT_EQ (e.getWidth(), 570);
     EXPECT_FALSE (e.glFrameDrawn()) << "nothing is drawn before the attach";
 
     ASSERT_TRUE (pumpUntilFor ([&e] { return e.glFrameDrawn(); }, startLimit));
     EXPECT_TRUE (e.glContext().isAttached());
-    ASSERT_TRUE (pumpUntilFor ([&e] { return e.frames.load() > 130; }, startLimit));
+    ASSERT_TRUE (pumpUntilFor ([this] { return logFrom (logStart).contains (" frame 120 "); }, startLimit));
+    pumpMessages (200);
     EXPECT_TRUE (e.errorText().isEmpty()) << e.errorText();
     editor.reset();
 
@@ -93,8 +97,8 @@ TEST_F (PictureFrames, FirstFramesAreLoggedAtTheWindowsSize)
     const auto time = shaders[0].fromFirstOccurrenceOf ("shaders ok in ", false, false);
     EXPECT_TRUE (isMillisecondsThenSpace (time) && time.endsWith (" ms ")) << shaders[0];
 
-    const juce::StringArray frameLines { "frame 1 988x666 hdr 1 err 0", "frame 2 988x666 hdr 1 err 0",
-                                         "frame 3 988x666 hdr 1 err 0", "frame 120 988x666 hdr 1 err 0" };
+    const juce::StringArray frameLines { "frame 1 570x384 hdr 1 err 0", "frame 2 570x384 hdr 1 err 0",
+                                         "frame 3 570x384 hdr 1 err 0", "frame 120 570x384 hdr 1 err 0" };
     EXPECT_EQ (startingWith (lines, "frame "), frameLines);
     EXPECT_LT (lines.indexOf (created[0]), lines.indexOf (shaders[0]));
     EXPECT_LT (lines.indexOf (shaders[0]), lines.indexOf (frameLines[0]));

@@ -137,11 +137,14 @@ TEST (PictureClock, StepsAreHeldAndTimeCountsFromTheStart)
     auto s = clock.advance (100.02);
     EXPECT_NEAR (s.dt, 0.02f, 1e-6);
     EXPECT_NEAR (s.T, 0.02f, 1e-6);
+    EXPECT_NEAR (s.sincePrevious, 0.02f, 1e-6);
     s = clock.advance (102.02);          // 2 s later: held to 0.05
     EXPECT_FLOAT_EQ (s.dt, 0.05f);
     EXPECT_NEAR (s.T, 2.02f, 1e-5);
+    EXPECT_NEAR (s.sincePrevious, 2.0f, 1e-5) << "what a paced picture stands for";
     s = clock.advance (102.0);           // a clock going back: 0
     EXPECT_EQ (s.dt, 0.0f);
+    EXPECT_EQ (s.sincePrevious, 0.0f);
 
     EXPECT_EQ (fadeInWeight (0.0f), 0.0f);
     EXPECT_FLOAT_EQ (fadeInWeight (0.225f), 0.5f);

@@ -25,7 +25,8 @@ class EditorRenderThread : public editortest::EditorTest {};
 
 // The frames that may write a log line (1, 2, 3 and 120; the window is not in
 // demo mode, so they write none) are skipped as the picture's own trap test
-// skips them; the first also makes the targets.
+// skips them; the first also makes the targets. It runs until six pictures
+// are finished, so a paced picture's parts and both held pictures are in it.
 TEST_F (EditorRenderThread, AllocatesNothingPerFrameWithTheWindowAttached)
 {
     if (! trap::available())
@@ -34,11 +35,16 @@ TEST_F (EditorRenderThread, AllocatesNothingPerFrameWithTheWindowAttached)
     auto made = std::make_unique<editortest::CountingEditor> (proc);
     auto& e = *made;
     std::vector<FrameRecord> records;
-    records.reserve (400);
+    records.reserve (20000);
+    std::atomic<int> pictures { 0 };
     e.beforeFrame = [] (int) { trap::arm(); };
-    e.afterFrame = [&records] (int n)
+    e.afterFrame = [&records, &pictures, &e] (int n)
     {
         const auto counts = trap::disarm();
+        // Taken back, so each finished picture is counted (on a software
+        // rasteriser most frames show the held one).
+        if (e.takeFrameDrawn())
+            ++pictures;
         FrameRecord r { n, counts.own, counts.driver, {} };
         if (r.heapCalls > 0)
             r.firstCall = trap::firstOwnCall();
@@ -55,11 +61,12 @@ TEST_F (EditorRenderThread, AllocatesNothingPerFrameWithTheWindowAttached)
         editortest::setPlain (proc, "tone", (float) ((n / 20) % 3));
         editortest::setPlain (proc, "density", (float) (n % 50) / 50.0f);
         editortest::setPlain (proc, "key", (n / 30) % 2 == 0 ? 1.0f : 0.0f);
-        return n >= 160;
+        return n >= 160 && pictures.load() >= 6;
     }, 300.0);
     editor.reset();
     ASSERT_TRUE (finished);
     ASSERT_GE (records.size(), 160u);
+    ASSERT_LT (records.size(), records.capacity()) << "every frame is looked at";
 
     for (const auto& r : records)
     {

@@ -1,0 +1,90 @@
+#include "FramePacer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace lumeth::gl
+{
+
+bool isSoftwareRenderer (const char* rendererName) noexcept
+{
+    if (rendererName == nullptr)
+        return false;
+    const juce::String name (rendererName);
+    // Mesa's older software driver calls itself "Software Rasterizer".
+    for (const char* soft : { "llvmpipe", "softpipe", "swrast", "software rasterizer" })
+        if (name.containsIgnoreCase (soft))
+            return true;
+    return false;
+}
+
+int softwareRasterThreads() noexcept
+{
+    if (const char* set = std::getenv ("LP_NUM_THREADS"); set != nullptr && *set != '\0')
+        return std::max (1, std::atoi (set));   // 0 rasterises on the calling thread alone
+    return std::max (1, juce::SystemStats::getNumCpus());
+}
+
+void FramePacer::useSoftwareRate (int rasterThreads) noexcept
+{
+    threads = (double) std::max (1, rasterThreads);
+    reset();
+    software.store (true);
+}
+
+void FramePacer::reset() noexcept
+{
+    software.store (false);
+    busy.store (false);
+    nextPictureAt.store (0.0);
+    partStart = -1.0;
+    cost = 0.0;
+    lastPartDrawn = false;
+}
+
+double FramePacer::intervalAfter (double costSeconds) const noexcept
+{
+    return std::max (shortestInterval, costSeconds * threads / coreBudget);
+}
+
+void FramePacer::frameStarted (double now) noexcept
+{
+    if (partStart < 0.0)
+        return;
+    cost += std::max (0.0, now - partStart);
+    partStart = -1.0;
+    if (lastPartDrawn)
+    {
+        lastPartDrawn = false;
+        nextPictureAt.store (pictureStart + intervalAfter (cost));
+        busy.store (false);
+    }
+}
+
+bool FramePacer::pictureDue (double now) const noexcept
+{
+    return now >= nextPictureAt.load();
+}
+
+void FramePacer::stageDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
+{
+    if (firstPart)
+    {
+        pictureStart = frameStart;
+        cost = 0.0;
+        nextPictureAt.store (std::numeric_limits<double>::infinity());
+        busy.store (true);
+    }
+    partStart = frameStart;
+    lastPartDrawn = lastPart;
+}
+
+bool FramePacer::wantsFrame (double now) const noexcept
+{
+    return software.load() && (busy.load() || now >= nextPictureAt.load());
+}
+
+} // namespace lumeth::gl
