@@ -67,6 +67,15 @@ void drawComposite (GLuint program, UniformCache& u, const FrameValues& f, const
     glUniform1f (u.locate (program, "PXS"), (float) picture.width / 1000.0f);
     glUniform1f (u.locate (program, "FRAME"), std::floor (24.0f * f.T));
 
+    // A band is a scissor over the whole picture's quad: every pixel in it
+    // sees the same coordinates and inputs as in one pass, and the clear
+    // below keeps to it too.
+    const bool band = in.rows.count > 0;
+    if (band)
+    {
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (0, in.rows.first, picture.width, in.rows.count);
+    }
     if (in.fade < 1.0f)
     {
         clearPicture (picture);
@@ -76,6 +85,8 @@ void drawComposite (GLuint program, UniformCache& u, const FrameValues& f, const
     }
     Quad::draw (picture.width, picture.height);
     glDisable (GL_BLEND);
+    if (band)
+        glDisable (GL_SCISSOR_TEST);
 }
 
 } // namespace lumeth::gl

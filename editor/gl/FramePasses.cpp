@@ -2,6 +2,8 @@
 
 #include "ui/Palette.h"
 
+#include <algorithm>
+
 namespace lumeth::gl
 {
 using namespace juce::gl;
@@ -28,6 +30,20 @@ void bindTexture (int unit, GLuint texture) noexcept
 {
     glActiveTexture ((GLenum) (GL_TEXTURE0 + unit));
     glBindTexture (GL_TEXTURE_2D, texture);
+}
+
+Rows bandRows (int height, int band, int bands) noexcept
+{
+    bands = std::max (1, bands);
+    const auto edge = [height, bands] (int b) { return (int) ((long long) height * b / bands); };
+    return { edge (band), edge (band + 1) - edge (band) };
+}
+
+int compositeBands (PixelSize picture) noexcept
+{
+    const long long pixels = (long long) picture.width * picture.height;
+    const long long bands = (pixels + compositeBandPixels - 1) / compositeBandPixels;
+    return (int) std::clamp (bands, 1LL, (long long) std::max (1, picture.height));
 }
 
 } // namespace lumeth::gl

@@ -38,6 +38,25 @@ void drawScene (GLuint program, UniformCache&, const FrameValues&, const Display
 void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache&,
                 const RenderTargets&, const RenderTarget& scene) noexcept;
 
+// Rows first .. first + count - 1 of a picture, counted from the bottom as GL does.
+struct Rows
+{
+    int first = 0;
+    int count = 0;
+};
+
+// Band `band` of `bands` horizontal bands that split `height` rows, from the
+// bottom, the bands differing by at most one row.
+Rows bandRows (int height, int band, int bands) noexcept;
+
+// How many bands a composite drawn by a software rasteriser is split into,
+// one band a frame: each about compositeBandPixels pixels, about 4 ms of a
+// 15-thread rasteriser's time (a band's cost grows with its rows: about
+// 0.25 us a pixel), short enough that an audio thread sharing its cores
+// keeps a 5 ms block's deadline.
+constexpr int compositeBandPixels = 16384;
+int compositeBands (PixelSize picture) noexcept;
+
 struct CompositeInputs
 {
     const SceneFrame& frame;
@@ -46,9 +65,11 @@ struct CompositeInputs
     const RenderTarget& scene;
     GLuint outputFramebuffer;
     float fade;                // weight of the picture over the clear colour, 0..1
+    Rows rows {};              // the rows to draw; none: all of them
 };
 
-// The window picture into the output framebuffer (bound for reading too).
+// The window picture into the output framebuffer (bound for reading too);
+// only its rows when they are given, each pixel as the whole picture has it.
 void drawComposite (GLuint program, UniformCache&, const FrameValues&, const RenderTargets&,
                     const CompositeInputs&) noexcept;
 

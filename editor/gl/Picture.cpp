@@ -78,9 +78,12 @@ void Picture::render (juce::OpenGLContext& context)
     glUseProgram (0);
 }
 
-// A paced picture is drawn in three frames: the scene, the bloom, then the
-// composite into the held picture not on show, which shows from the next
-// frame on. Each frame first shows the held picture, then draws its part and
+// A paced picture is drawn in parts, one a frame: the scene, the bloom, then
+// the composite into the held picture not on show, in horizontal bands of
+// about the same cost, a frame each; it shows from the frame after its last
+// band. A band keeps the rasteriser's threads busy for a few milliseconds
+// where the whole composite took a hundred and more, a wait that a
+// normal-priority audio thread on the same cores could not absorb. Each frame first shows the held picture, then draws its part and
 // binds the window's framebuffer again. A software rasteriser works out one
 // framebuffer's drawing when the next is drawn into or read, on the thread
 // that draws: so each part's last pass is worked out at the buffer swap,
@@ -113,6 +116,8 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     {
         const bool started = startPicture (picture);
         stage = started ? PacedStage::bloom : PacedStage::none;
+        compositeBand = 0;
+        bandsInPicture = compositeBands (picture);
         pacer.stageDrawn (now, true, ! started);
     }
     else if (stage == PacedStage::bloom)
@@ -123,14 +128,17 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     }
     else if (stage == PacedStage::composite)
     {
+        const bool last = into == 0 || compositeBand + 1 >= bandsInPicture;
         if (into != 0)
+            finishPicture (into, compositeBand++, bandsInPicture);
+        if (into != 0 && last)
         {
-            finishPicture (into);
             next.markFilled();
             shownHeld = 1 - shownHeld;
         }
-        stage = PacedStage::none;
-        pacer.stageDrawn (now, false, true);
+        if (last)
+            stage = PacedStage::none;
+        pacer.stageDrawn (now, false, last);
     }
     glBindFramebuffer (GL_FRAMEBUFFER, output);
 }
@@ -205,17 +213,23 @@ void Picture::bloomPicture()
     drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene));
 }
 
-void Picture::finishPicture (GLuint output)
+void Picture::finishPicture (GLuint output, int band, int bands)
 {
     plainDrawingState (quad);
     const PixelSize picture = values.picture;
     const float m = pixelsPerDesignUnit;
-    if (fadeStart < 0.0)
-        fadeStart = pictureElapsed;
-    packGlass (frame, m, picture.width, glass);
+    if (band == 0)
+    {
+        if (fadeStart < 0.0)
+            fadeStart = pictureElapsed;
+        packGlass (frame, m, picture.width, glass);
+    }
     drawComposite (programs.compositeId(), uniforms, values, targets,
                    { frame, glass, casePixels (frame, m), targets.scene (newestScene), output,
-                     fadeInWeight ((float) (pictureElapsed - fadeStart)) });
+                     fadeInWeight ((float) (pictureElapsed - fadeStart)),
+                     bands > 1 ? bandRows (picture.height, band, bands) : Rows {} });
+    if (band + 1 < bands)
+        return;
 
     sources.frameDrawn.exchange (true);
     countFrame (picture, targets.hdr());

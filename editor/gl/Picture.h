@@ -65,7 +65,9 @@ private:
     // One picture in three parts; false when there are no targets to draw in.
     bool startPicture (PixelSize picture);
     void bloomPicture();
-    void finishPicture (GLuint outputFramebuffer);
+    // The composite whole, or band `band` of `bands`; the picture is finished
+    // with its last band.
+    void finishPicture (GLuint outputFramebuffer, int band = 0, int bands = 1);
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -88,6 +90,7 @@ private:
     int shownHeld = 0;
     enum class PacedStage { none, bloom, composite };   // the part the next frame draws
     PacedStage stage = PacedStage::none;
+    int compositeBand = 0, bandsInPicture = 1;   // paced: the composite's next band, of so many
 };
 
 } // namespace lumeth::gl

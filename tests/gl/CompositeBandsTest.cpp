@@ -1,0 +1,169 @@
+#include "GlHarness.h"
+#include "TestScenes.h"
+
+#include "gl/FramePasses.h"
+#include "gl/HeldPicture.h"
+#include "gl/PictureSnapshot.h"
+#include "gl/ProgramSet.h"
+#include "gl/Quad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace juce::gl;
+using namespace lumeth::gl;
+
+// The bands split the rows without a gap or an overlap, in order from the
+// bottom, none more than a row taller than another.
+TEST (CompositeBands, SplitTheRowsWholeAndEvenly)
+{
+    struct Case { int height, bands; };
+    for (const Case c : { Case { 666, 11 }, Case { 1024, 24 }, Case { 203, 7 }, Case { 5, 5 }, Case { 7, 1 } })
+    {
+        int next = 0, shortest = c.height, tallest = 0;
+        for (int b = 0; b < c.bands; ++b)
+        {
+            const Rows r = bandRows (c.height, b, c.bands);
+            EXPECT_EQ (r.first, next) << c.height << " rows, band " << b << " of " << c.bands;
+            next = r.first + r.count;
+            shortest = std::min (shortest, r.count);
+            tallest = std::max (tallest, r.count);
+        }
+        EXPECT_EQ (next, c.height) << c.height << " rows in " << c.bands;
+        EXPECT_LE (tallest - shortest, 1) << c.height << " rows in " << c.bands;
+        EXPECT_GE (shortest, 1);
+    }
+}
+
+// About 16384 pixels a band, worked by hand: 988 x 666 = 658008 pixels is
+// 40.2 bands' worth, so 41; 1520 x 1024 = 1556480 is 95.0, so 95; never
+// more bands than rows, and at least one.
+TEST (CompositeBands, CountFollowsThePictureSize)
+{
+    struct Case { PixelSize picture; int bands; };
+    for (const Case c : { Case { { 988, 666 }, 41 }, Case { { 1520, 1024 }, 95 }, Case { { 128, 128 }, 1 },
+                          Case { { 129, 128 }, 2 }, Case { { 20, 10 }, 1 }, Case { { 100000, 2 }, 2 } })
+        EXPECT_EQ (compositeBands (c.picture), c.bands) << c.picture.width << " x " << c.picture.height;
+}
+
+namespace
+{
+struct Drawn
+{
+    juce::Image whole, banded;
+};
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, int& atX, int& atY)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            if (d > largest)
+            {
+                largest = d;
+                atX = x;
+                atY = y;
+            }
+        }
+    return largest;
+}
+} // namespace
+
+// A composite drawn band by band is the composite drawn in one pass, at the
+// same inputs: the window's look with glass and key marks, faded in and
+// not, in a few bands and in one-row bands. Each target starts a colour the
+// picture never has, so a row a band misses shows.
+TEST (CompositeBands, DrawTheSamePictureAsOnePass)
+{
+    struct Case { int bands; float fade; bool keyOn; };
+    const Case cases[] { { 7, 1.0f, false }, { 7, 0.4f, true }, { 203, 1.0f, true } };
+    const PixelSize picture { 300, 203 };
+
+    SceneInputs inputs;
+    GlHarness harness (inputs, { 200, 120, 0.0f });
+    std::vector<Drawn> drawn (std::size (cases));
+    std::atomic<bool> done { false };
+    harness.afterRender = [&] (int n, juce::OpenGLContext& context)
+    {
+        if (n != 2)
+            return;
+        ProgramSet programs;
+        const juce::String errors = programs.build (context, embeddedShaderSources());
+        ASSERT_TRUE (programs.ready()) << errors;
+        Quad quad;
+        quad.create();
+        UniformCache uniforms;
+        RenderTargets targets;
+        DisplayAnalysis analysis;
+
+        for (size_t i = 0; i < std::size (cases); ++i)
+        {
+            const Case c = cases[i];
+            const lumeth::SceneFrame frame = c.keyOn ? testscenes::keyOn (1) : testscenes::keyOff (2);
+            FrameValues values;
+            values.picture = picture;
+            values.T = 3.7f;
+            values.heat = 0.8f;
+            values.density = 0.6f;
+            values.tone = toneLook (c.keyOn ? 1.0f : 2.0f);
+            values.visibleRays = 8.0f + 44.0f * values.density;
+            values.level = 0.5f;
+            const float m = pixelsPerUnit (picture.width, frame.designWidth);
+            juce::String error;
+            ASSERT_TRUE (targets.ensure (sceneTargetSize (picture.width, frame.designWidth), error)) << error;
+
+            glDisable (GL_BLEND);
+            glDisable (GL_DEPTH_TEST);
+            glDisable (GL_SCISSOR_TEST);
+            quad.bind();
+            drawScene (programs.sceneId(), uniforms, values, analysis, targets.scene (1), targets.scene (0));
+            drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (1));
+            GlassUniforms glass;
+            packGlass (frame, m, picture.width, glass);
+
+            HeldPicture whole, banded;
+            for (HeldPicture* held : { &whole, &banded })
+            {
+                glBindFramebuffer (GL_FRAMEBUFFER, held->target (picture));
+                glViewport (0, 0, picture.width, picture.height);
+                glClearColor (1.0f, 0.0f, 1.0f, 1.0f);
+                glClear (GL_COLOR_BUFFER_BIT);
+            }
+            const auto inputsInto = [&] (GLuint output, Rows rows) {
+                return CompositeInputs { frame, glass, casePixels (frame, m), targets.scene (1), output, c.fade, rows };
+            };
+            drawComposite (programs.compositeId(), uniforms, values, targets, inputsInto (whole.target (picture), {}));
+            for (int b = 0; b < c.bands; ++b)
+                drawComposite (programs.compositeId(), uniforms, values, targets,
+                               inputsInto (banded.target (picture), bandRows (picture.height, b, c.bands)));
+            drawn[i].whole = readPicture (whole.target (picture), picture);
+            drawn[i].banded = readPicture (banded.target (picture), picture);
+            whole.release();
+            banded.release();
+        }
+        targets.release();
+        quad.release();
+        programs.release();
+        done = true;
+    };
+    harness.start();
+    ASSERT_TRUE (GlHarness::waitFor ([&] { return done.load(); }, 120.0));
+    harness.stop();
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& d = drawn[i];
+        ASSERT_TRUE (d.whole.isValid() && d.banded.isValid());
+        int x = 0, y = 0;
+        EXPECT_LE (largestChannelDifference (d.whole, d.banded, x, y), 1)
+            << cases[i].bands << " bands, fade " << cases[i].fade << ": first at image pixel " << x << ", " << y;
+        // The picture has rays and glass, not one flat colour.
+        EXPECT_NE (d.whole.getPixelAt (picture.width / 2, picture.height / 3),
+                   d.whole.getPixelAt (picture.width / 5, picture.height - 2));
+    }
+}
