@@ -10,7 +10,10 @@ namespace lumeth::upd
 inline constexpr const char* versionFeedUrl = "https://verentaudio.com/lumeth/version.json";
 inline constexpr const char* productPageUrl = "https://verentaudio.com/lumeth";
 
-inline constexpr const char* runningVersion = "2.0.0";
+#ifndef LUMETH_VERSION
+ #error "LUMETH_VERSION is the project's version, defined by the build"
+#endif
+inline constexpr const char* runningVersion = LUMETH_VERSION;
 inline constexpr const char* updateThreadName = "Lumeth update check";
 
 inline constexpr int firstWaitMs = 4000;              // after start, before anything is read

@@ -1,5 +1,7 @@
 #include "FramePasses.h"
 
+#include "ui/Palette.h"
+
 #include <algorithm>
 
 namespace lumeth::gl
@@ -9,7 +11,8 @@ using namespace juce::gl;
 void clearPicture (PixelSize picture) noexcept
 {
     glViewport (0, 0, picture.width, picture.height);
-    glClearColor (0.012f, 0.012f, 0.016f, 1.0f);
+    using ui::channelOf;
+    glClearColor (channelOf (ui::backdropArgb, 16), channelOf (ui::backdropArgb, 8), channelOf (ui::backdropArgb, 0), 1.0f);
     glClear (GL_COLOR_BUFFER_BIT);
 }
 

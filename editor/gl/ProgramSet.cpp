@@ -1,5 +1,7 @@
 #include "ProgramSet.h"
 
+#include "ShaderPrelude.h"
+
 namespace lumeth::gl
 {
 namespace
@@ -36,10 +38,12 @@ std::unique_ptr<juce::OpenGLShaderProgram> compileProgram (juce::OpenGLContext& 
 juce::String ProgramSet::build (juce::OpenGLContext& context, const ShaderSources& sources)
 {
     juce::String errors;
-    scene = compileProgram (context, sources.vertex, sources.scene, "scene", errors);
-    down = compileProgram (context, sources.vertex, sources.down, "down", errors);
-    up = compileProgram (context, sources.vertex, sources.up, "up", errors);
-    composite = compileProgram (context, sources.vertex, sources.composite, "composite", errors);
+    const auto vertex = withPrelude (sources.vertex, {});
+    scene = compileProgram (context, vertex, withPrelude (sources.scene, sources.helpers), "scene", errors);
+    down = compileProgram (context, vertex, withPrelude (sources.down, {}), "down", errors);
+    up = compileProgram (context, vertex, withPrelude (sources.up, {}), "up", errors);
+    composite = compileProgram (context, vertex, withPrelude (sources.composite, sources.helpers), "composite",
+                                errors);
     return errors;
 }
 

@@ -10,7 +10,9 @@ namespace lumeth::gl
 {
 
 // The picture's four shader programs, "scene", "down", "up" and "composite",
-// each the shared vertex shader with its own fragment shader.
+// each the shared vertex shader with its own fragment shader, every source
+// compiled with the shared defines (ShaderPrelude.h), the scene's and the
+// composite's with the shared helpers too.
 class ProgramSet
 {
 public:

@@ -16,7 +16,8 @@ ShaderSources embeddedShaderSources()
              textOf (scene_frag_glsl, scene_frag_glslSize),
              textOf (down_frag_glsl, down_frag_glslSize),
              textOf (up_frag_glsl, up_frag_glslSize),
-             textOf (composite_frag_glsl, composite_frag_glslSize) };
+             textOf (composite_frag_glsl, composite_frag_glslSize),
+             textOf (shared_glsl, shared_glslSize) };
 }
 
 } // namespace lumeth::gl

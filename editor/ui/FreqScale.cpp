@@ -34,7 +34,7 @@ void FreqScale::paint (juce::Graphics& g)
     const float strength = smoothstep01 ((ui->keyBlend - 0.5f) * 2.0f);
     if (strength >= 0.01f)
     {
-        g.setFont (uiFont (2, 11.78f));
+        g.setFont (uiFont (UiFace::mono, 11.78f));
         paintSeam (g, width, 0, strength);
         paintSeam (g, width, 1, strength);
     }
@@ -44,7 +44,7 @@ void FreqScale::paintTicks (juce::Graphics& g, float width) const
 {
     const juce::Colour accent = ui->accent;
     const float lo = percentOf (loPos), hi = percentOf (hiPos);
-    g.setFont (uiFont (2, 10.26f));
+    g.setFont (uiFont (UiFace::mono, 10.26f));
 
     for (int decade = 10; decade <= 10000; decade *= 10)
         for (int i = 1; i <= 9; ++i)
@@ -96,6 +96,24 @@ void FreqScale::paintSeam (juce::Graphics& g, float width, int seam, float stren
         g.drawText (text, juce::Rectangle<float> (x + 4.18f, 15.2f, tw, 15.2f), juce::Justification::topLeft, false);
     else
         g.drawText (text, juce::Rectangle<float> (x - 4.18f - tw, 15.2f, tw, 15.2f), juce::Justification::topRight, false);
+}
+
+void FreqScale::setKeyOn (bool on)
+{
+    keyOn = on;
+    repaint();
+}
+
+void FreqScale::follow (float lo, float hi, int seam, float keyBlend, juce::Colour accent)
+{
+    if (loPos == lo && hiPos == hi && activeSeam == seam && paintedKeyBlend == keyBlend && paintedAccent == accent)
+        return;
+    loPos = lo;
+    hiPos = hi;
+    activeSeam = seam;
+    paintedKeyBlend = keyBlend;
+    paintedAccent = accent;
+    repaint();
 }
 
 } // namespace lumeth::ui

@@ -24,6 +24,13 @@ public:
     juce::Colour paintedAccent;
     UiState* ui;
 
+    // Key mode on or off: the scale shows the key's range or the whole axis.
+    void setKeyOn (bool on);
+
+    // Follows the range display's shown seams and its lit seam, the key-mode
+    // blend and the accent; repaints only when one of them changed.
+    void follow (float lo, float hi, int seam, float keyBlend, juce::Colour accent);
+
     void paint (juce::Graphics& g) override;
 
 private:

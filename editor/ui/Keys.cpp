@@ -1,8 +1,11 @@
 #include "Keys.h"
 
+#include "Easing.h"
 #include "Palette.h"
 #include "Parameters.h"
 #include "UiFont.h"
+
+#include <cmath>
 
 namespace lumeth::ui
 {
@@ -88,10 +91,44 @@ void Keys::paint (juce::Graphics& g)
         const float lift = black ? 3.8f : 6.08f;
 
         g.setColour (white.withAlpha (labelAlpha[k]));
-        g.setFont (uiFont (1, black ? 10.64f : 13.68f));
+        g.setFont (uiFont (UiFace::label, black ? 10.64f : 13.68f));
         g.drawText (noteName (k), r.withHeight (juce::jmax (r.getHeight() - lift, 0.0f)),
                     juce::Justification::centredBottom, false);
     }
+}
+
+void Keys::showKey (dsp::KeyMask keyMask, int root, bool editsCustom)
+{
+    mask = keyMask;
+    rootNote = root;
+    customEdit = editsCustom;
+}
+
+void Keys::tick (float dt, const float (&appear)[numKeys])
+{
+    constexpr float glowTau = 0.07f;
+    bool labelsChanged = false;
+    for (int i = 0; i < numKeys; ++i)
+    {
+        float label = 0.0f;
+        if (i == rootNote && ! customEdit)
+        {
+            keyGlow[i] = easeToward (keyGlow[i], 5.0f, dt, glowTau);
+            label = smoothstep01 ((appear[i] - 0.75f) * 4.0f);
+        }
+        else
+        {
+            const bool inKey = ((mask >> i) & 1) != 0;
+            keyGlow[i] = easeToward (keyGlow[i], inKey ? 2.0f : 0.06f, dt, glowTau);
+        }
+        if (std::abs (label - labelAlpha[i]) > 0.001f)
+        {
+            labelAlpha[i] = label;
+            labelsChanged = true;
+        }
+    }
+    if (labelsChanged)
+        repaint();
 }
 
 } // namespace lumeth::ui

@@ -89,7 +89,7 @@ void ModePick::paint (juce::Graphics& g)
     paintedAccent = ui->accent;
 
     const float w = (float) getWidth();
-    g.setFont (uiFont (1, 13.3f));
+    g.setFont (uiFont (UiFace::label, 13.3f));
     for (int i = 0; i < 2; ++i)
         drawPickLabel (g, { (float) i * w * 0.5f, 0.0f, w * 0.5f, labelHeight }, choiceNames[i],
                        inkMid.interpolatedWith (ink, hoverGlow[i]), paintedAccent, selectGlow[i]);

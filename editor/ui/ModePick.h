@@ -32,6 +32,9 @@ public:
     void tick (float dt);
 
     // Selection glows jump to the mode in force, opacity to the key-mode fade.
+    // The "move" parameter in force.
+    void setMove (bool on) { moveOn = on; }
+
     void snapToState();
 
     juce::String hint (juce::Point<float> local) const override;

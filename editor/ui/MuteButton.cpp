@@ -106,4 +106,9 @@ juce::String MuteButton::hint (juce::Point<float>) const
                  : "mute the high pane: silence everything above the range, to hear only what is tuned";
 }
 
+void MuteButton::easeAmount (float dt)
+{
+    amount = easeToward (amount, muted ? 1.0f : 0.0f, dt, 0.08f);
+}
+
 } // namespace lumeth::ui

@@ -28,6 +28,13 @@ public:
     float muteGlow = 0.0f;
     juce::Colour paintedAccent;
 
+    // The pane's mute in force.
+    void setMuted (bool on) { muted = on; }
+
+    // Eases amount, the pane's mute in the picture, toward muted (tau 0.08 s).
+    void easeAmount (float dt);
+    float amount = 0.0f;
+
     void tick (float dt);
 
     void mouseUp (const juce::MouseEvent& e) override;

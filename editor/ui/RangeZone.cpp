@@ -1,6 +1,7 @@
 #include "RangeZone.h"
 
 #include "Clock.h"
+#include "Easing.h"
 #include "FormatHz.h"
 #include "FreqAxis.h"
 
@@ -24,7 +25,7 @@ int RangeZone::seamAt (float x) const
     const float xn = axisPos (x, width);
     const int seam = std::abs (xn - hiPos) <= std::abs (xn - loPos) ? 1 : 0;   // a tie goes high
     const float pos = seam == 1 ? hiPos : loPos;
-    return std::abs (xn - pos) * 0.94f * width < seamGrab ? seam : -1;
+    return std::abs (xn - pos) * axisSpan * width < seamGrab ? seam : -1;
 }
 
 void RangeZone::setSeam (int seam, float position)
@@ -146,6 +147,26 @@ juce::String RangeZone::hint (juce::Point<float> local) const
     const float xn = axisPos (local.x, (float) getWidth());
     const char* area = xn < loPos ? "the low pane" : (xn > hiPos ? "the high pane" : "the tuned range");
     return juce::String ("scroll to grow or shrink ") + area + "; keep air and sub out of the range; double-click resets";
+}
+
+void RangeZone::showRange (float loHz, float hiHz, bool snap)
+{
+    loTarget = logPos (loHz);
+    hiTarget = logPos (hiHz);
+    if (snap)
+    {
+        loPos = loTarget;
+        hiPos = hiTarget;
+    }
+}
+
+void RangeZone::tick (float dt)
+{
+    constexpr float seamTau = 0.07f;
+    if (dragged >= 0)
+        return;
+    loPos = easeToward (loPos, loTarget, dt, seamTau);
+    hiPos = easeToward (hiPos, hiTarget, dt, seamTau);
 }
 
 } // namespace lumeth::ui

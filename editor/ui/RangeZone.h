@@ -24,7 +24,7 @@ public:
     static constexpr float seamGrab = 10.64f;   // reach of a seam across the axis, design units
     static constexpr float minGap = 0.12f;      // smallest distance between the seams on the axis
 
-    float loPos = 0.0f, hiPos = 1.0f;           // displayed seams (the editor eases them)
+    float loPos = 0.0f, hiPos = 1.0f;           // displayed seams, eased by tick
     float loTarget = 0.0f, hiTarget = 1.0f;     // seams in force
     bool active = false;                        // key on and shown: takes seams, wheel, double-click
     int hovered = -1;                           // seam under the mouse: 0 low, 1 high, -1 none
@@ -38,6 +38,18 @@ public:
 
     // One complete gesture that moves a seam's target to position.
     void setSeam (int seam, float position);
+
+    // The range in force, in Hz: the seams' targets. With snap the shown
+    // seams are put there at once.
+    void showRange (float loHz, float hiHz, bool snap);
+
+    // Eases the shown seams toward their targets (tau 0.07 s); a seam being
+    // dragged leaves both where they are.
+    void tick (float dt);
+
+    // The seam the frequency scale lights: the dragged one, else the hovered
+    // one, -1 for none.
+    int activeSeam() const noexcept { return dragged >= 0 ? dragged : hovered; }
 
     // Ends an open seam drag (the editor closes while the button is down).
     void endGestures();

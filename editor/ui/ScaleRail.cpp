@@ -38,7 +38,7 @@ void ScaleRail::resized()
     for (float factor : fontFactors)
     {
         fontHeight = factor * 7.6f;
-        const auto font = uiFont (1, fontHeight);
+        const auto font = uiFont (UiFace::label, fontHeight);
         float sum = 0.0f;
         for (int j = 0; j < numScales; ++j)
         {
@@ -124,7 +124,7 @@ void ScaleRail::paint (juce::Graphics& g)
     paintedAccent = ui->accent;
     paintedOverridden = overridden;
 
-    g.setFont (uiFont (1, fontHeight));
+    g.setFont (uiFont (UiFace::label, fontHeight));
     for (int j = 0; j < numScales; ++j)
     {
         const auto colour = overridden ? inkDark : inkMid.interpolatedWith (ink, hoverGlow[j]);

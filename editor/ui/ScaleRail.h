@@ -39,6 +39,13 @@ public:
     void tick (float dt);
 
     // Selection glows jump to the scale in force, opacity to the key-mode fade.
+    // The scale in force, and whether "custom" or "midi" overrides it.
+    void showScale (int index, bool isOverridden)
+    {
+        scaleIndex = index;
+        overridden = isOverridden;
+    }
+
     void snapToState();
 
     juce::String hint (juce::Point<float> local) const override;

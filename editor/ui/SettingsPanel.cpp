@@ -112,14 +112,14 @@ void SettingsPanel::paint (juce::Graphics& g)
     const auto area = textArea();
     const juce::Rectangle<float> titleRow (area.getX(), area.getY(), area.getWidth(), rowHeight);
     g.setColour (inkMid);
-    g.setFont (uiFont (1, 13.3f));
+    g.setFont (uiFont (UiFace::label, 13.3f));
     g.drawText ("window size", titleRow, juce::Justification::centredLeft, false);
-    g.setFont (uiFont (2, 11.4f));
+    g.setFont (uiFont (UiFace::mono, 11.4f));
     g.drawText (percent (shownScale) + "%", titleRow, juce::Justification::centredRight, false);
 
     const juce::Colour accent = ui->accent;
     const float c = area.getWidth() / (float) numScales;
-    g.setFont (uiFont (2, 12.16f));
+    g.setFont (uiFont (UiFace::mono, 12.16f));
     for (int i = 0; i < numScales; ++i)
     {
         const float s = panelScales[i];
@@ -136,9 +136,9 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     const juce::Rectangle<float> footer (area.getX(), area.getBottom() - footerHeight, area.getWidth(), footerHeight);
     g.setColour (inkDark.brighter (0.4f));
-    g.setFont (uiFont (1, 11.4f));
+    g.setFont (uiFont (UiFace::label, 11.4f));
     g.drawText ("or drag the bottom right corner", footer, juce::Justification::centredLeft, false);
-    g.setFont (uiFont (2, 10.64f));
+    g.setFont (uiFont (UiFace::mono, 10.64f));
     g.drawText (juce::String ("lumeth ") + JucePlugin_VersionString, footer, juce::Justification::centredRight, false);
 }
 

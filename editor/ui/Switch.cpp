@@ -20,7 +20,7 @@ namespace
     constexpr float labelHeight = 13.3f;
     constexpr float thumbInset = 1.672f, thumbSize = 11.096f, pulseGrowth = 2.204f;
 
-    juce::Font labelFont() { return uiFont (1, labelHeight); }
+    juce::Font labelFont() { return uiFont (UiFace::label, labelHeight); }
 }
 
 Switch::Switch (const juce::String& labelName, const juce::String& hint, UiState* state)

@@ -39,6 +39,10 @@ public:
 
     void tick (float dt);
 
+    // The parameter's state, and whether the switch is hidden (tick animates both).
+    void setOn (bool on) { isOn = on; }
+    void setHidden (bool hide) { hidden = hide; }
+
     // Takes isOn and hidden at once, with nothing left to animate.
     void snapToState();
 

@@ -173,10 +173,10 @@ void TickKnob::paint (juce::Graphics& g)
     }
 
     g.setColour (ink);
-    g.setFont (uiFont (2, 14.82f));
+    g.setFont (uiFont (UiFace::mono, 14.82f));
     g.drawText (juce::String (juce::roundToInt (v * 100.0f)), juce::Rectangle<float> (22.838f, 22.838f, 44.764f, 44.764f),
                 juce::Justification::centred, false);
-    g.setFont (uiFont (1, 13.3f));
+    g.setFont (uiFont (UiFace::label, 13.3f));
     g.drawText (name, juce::Rectangle<float> (0.0f, 86.64f, (float) getWidth(), 18.62f),
                 juce::Justification::centredTop, false);
 }

@@ -90,7 +90,7 @@ void ToneSlab::mouseUp (const juce::MouseEvent& e)
 void ToneSlab::paint (juce::Graphics& g)
 {
     paintedAccent = uiState->accent;
-    g.setFont (uiFont (1, 17.48f));
+    g.setFont (uiFont (UiFace::label, 17.48f));
     for (int i = 0; i < 3; ++i)
     {
         g.setColour (inkMid.interpolatedWith (ink, hoverGlow[i]).interpolatedWith (paintedAccent, selectGlow[i]));
@@ -103,6 +103,13 @@ juce::String ToneSlab::hint (juce::Point<float> local) const
 {
     const int row = rowAt (local);
     return row >= 0 ? juce::String (rowHints[row]) : juce::String();
+}
+
+void ToneSlab::snapToState()
+{
+    for (int i = 0; i < 3; ++i)
+        selectGlow[i] = i == selected ? 1.0f : 0.0f;
+    repaint();
 }
 
 } // namespace lumeth::ui

@@ -41,6 +41,9 @@ public:
     // rest at once; any other starts the bead's move from where it is now.
     void selectTone (int tone, bool force, double now);
 
+    // The selected row lit and the others dark at once, nothing left to ease.
+    void snapToState();
+
     void tick (float dt);
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -13,12 +13,13 @@ namespace
 
         Typefaces()
         {
-            faces[0] = juce::Typeface::createSystemTypefaceFor (LumethBinary::SyneSemiBold_ttf,
-                                                                 (size_t) LumethBinary::SyneSemiBold_ttfSize);
-            faces[1] = juce::Typeface::createSystemTypefaceFor (LumethBinary::ArchivoNarrowSemiBold_ttf,
-                                                                 (size_t) LumethBinary::ArchivoNarrowSemiBold_ttfSize);
-            faces[2] = juce::Typeface::createSystemTypefaceFor (LumethBinary::IBMPlexMonoRegular_ttf,
-                                                                 (size_t) LumethBinary::IBMPlexMonoRegular_ttfSize);
+            auto load = [] (const char* data, int size)
+            {
+                return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+            };
+            faces[UiFace::wordmark] = load (LumethBinary::SyneSemiBold_ttf, LumethBinary::SyneSemiBold_ttfSize);
+            faces[UiFace::label] = load (LumethBinary::ArchivoNarrowSemiBold_ttf, LumethBinary::ArchivoNarrowSemiBold_ttfSize);
+            faces[UiFace::mono] = load (LumethBinary::IBMPlexMonoRegular_ttf, LumethBinary::IBMPlexMonoRegular_ttfSize);
         }
     };
 
@@ -29,14 +30,14 @@ namespace
     }
 }
 
-juce::Typeface::Ptr uiTypeface (int index)
+juce::Typeface::Ptr uiTypeface (int face)
 {
-    return typefaces().faces[juce::jlimit (0, 2, index)];
+    return typefaces().faces[juce::jlimit (0, 2, face)];
 }
 
-juce::Font uiFont (int index, float height)
+juce::Font uiFont (int face, float height)
 {
-    return juce::Font (uiTypeface (index)).withHeight (height);
+    return juce::Font (uiTypeface (face)).withHeight (height);
 }
 
 } // namespace lumeth::ui

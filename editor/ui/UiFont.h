@@ -5,12 +5,22 @@
 namespace lumeth::ui
 {
 
-// The embedded typefaces: 0 Syne SemiBold (wordmark), 1 Archivo Narrow
-// SemiBold (labels), 2 IBM Plex Mono Regular (numbers, frequencies).
-// index is held to 0..2; height is in design units.
-juce::Font uiFont (int index, float height);
+// The embedded typefaces by what they set. An index outside 0..2 is held to
+// that range.
+struct UiFace
+{
+    enum : int
+    {
+        wordmark = 0,   // Syne SemiBold: the product's name
+        label = 1,      // Archivo Narrow SemiBold: names, hints and the update text
+        mono = 2,       // IBM Plex Mono Regular: numbers and frequencies
+    };
+};
+
+// A typeface at a height in design units.
+juce::Font uiFont (int face, float height);
 
 // The typeface itself, created once on first use and kept to the end.
-juce::Typeface::Ptr uiTypeface (int index);
+juce::Typeface::Ptr uiTypeface (int face);
 
 } // namespace lumeth::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "Palette.h"
 
 namespace lumeth::ui
 {
@@ -11,7 +11,7 @@ namespace lumeth::ui
 struct UiState
 {
     int tone = 0;                               // 0 "haze", 1 "prism", 2 "pool"
-    juce::Colour accent { 0xFFC9FFD9 };         // animated accent colour
+    juce::Colour accent { toneAccentArgb[0] };  // animated accent colour
     float keyBlend = 1.0f;                      // animated key-mode blend, 0 off .. 1 on
 };
 

@@ -27,7 +27,7 @@ juce::String UpdateChip::hint (juce::Point<float>) const
 void UpdateChip::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     g.setColour (highlighted || down ? ink : chipColour);
-    g.setFont (uiFont (1, 12.16f));
+    g.setFont (uiFont (UiFace::label, 12.16f));
     g.drawText (getButtonText(), getLocalBounds().toFloat(), juce::Justification::centredRight, false);
 }
 

@@ -1,12 +1,6 @@
 #version 150
 // The final window: the scene seen through the case, the deck around it, the
-// key dots and up to 28 pieces of glass, then tone mapping, vignette and grain.
-uniform vec2 R;          // window size in pixels
-uniform float T;
-uniform float HEAT;
-uniform float DENS;
-uniform float TONE;      // 0 haze, 2 prism, 3 pool
-uniform float LVL;
+// key dots and up to MAX_PIECES pieces of glass, then tone mapping, vignette and grain.
 uniform sampler2D S;     // the scene
 uniform sampler2D B;     // the bloom
 uniform sampler2D BL;    // down level 1: blur behind glass
@@ -16,70 +10,49 @@ uniform float BLOOM;
 uniform float FRAME;     // grain frame
 uniform float PXS;       // one design pixel
 uniform vec4 CASE;       // x, y, w, h in window pixels
-uniform float KEYON;
-uniform float ROOT;
-uniform float KM[12];
+uniform float KEYON;     // key-mode blend, 0 off .. 1 on
+uniform float ROOT;      // the root's pitch class 0..11, -1 none
+uniform float KM[12];    // 1 for each pitch class in the key shown
 uniform vec2 RNG;        // range edges in case width units
 uniform vec3 ACCV;       // accent colour
-uniform int GN;          // number of glass pieces
-uniform vec4 GR[28];     // centre x, y, half width, half height
-uniform vec4 GP[28];     // corner radius, bevel radius, refraction mode, opacity
-uniform vec4 GQ[28];     // brightness, partner + 1, blend radius, neck x
-uniform vec4 GX[28];     // layer, frost, 0, blur mix
-uniform vec4 GT[28];     // tint rgb, tint amount
-uniform vec4 GE[28];     // edge, specular, chroma, fresnel multipliers
-uniform vec4 LB[4];      // per layer: x0, y0, x1, y1
-uniform float G_BLUR, G_REFR, G_CHROMA, G_EDGE, G_SPEC, G_FRES, G_DIST, G_SAT, G_SHADOW, G_SPREAD, G_PRISM;
+// The glass pieces, in window pixels with y up; four values of each per array.
+uniform int GN;                 // number of glass pieces
+uniform vec4 GR[MAX_PIECES];    // rectangle: centre x, y, half width, half height
+uniform vec4 GP[MAX_PIECES];    // profile: corner radius, bevel radius, refraction mode (0 lens, 1 ball), opacity
+uniform vec4 GQ[MAX_PIECES];    // melt: brightness, partner index + 1 (0 none), blend radius, neck x
+uniform vec4 GX[MAX_PIECES];    // surface: layer, frost, unused, blur mix
+uniform vec4 GT[MAX_PIECES];    // tint: r, g, b, amount
+uniform vec4 GE[MAX_PIECES];    // gains: edge, specular, chroma, fresnel
+uniform vec4 LB[GLASS_LAYERS];  // per layer, the box its pieces and shadows touch: x0, y0, x1, y1
+// The glass's look, the same for every piece.
+uniform float G_BLUR;           // blur behind the glass
+uniform float G_REFR;           // refraction strength
+uniform float G_CHROMA;         // chromatic dispersion
+uniform float G_EDGE;           // rim light
+uniform float G_SPEC;           // specular highlights
+uniform float G_FRES;           // fresnel reflection
+uniform float G_DIST;           // surface distortion
+uniform float G_SAT;            // saturation boost through the glass
+uniform float G_SHADOW;         // drop shadow strength
+uniform float G_SPREAD;         // drop shadow spread, in PXS
+uniform float G_PRISM;          // extra dispersion and rainbow rim of the prism tone
 out vec4 O;
 
 vec2 OFF;                // heat shimmer offset of this fragment
 float CAH;               // chromatic spread of this fragment
-
-// ---- helpers (the scene carries the same ones) ----
-float h21 (vec2 p)
-{
-    p = fract (p * vec2 (123.34, 456.21));
-    p += dot (p, p + 45.32);
-    return fract (p.x * p.y);
-}
-
-float vn (vec2 p)
-{
-    vec2 i = floor (p);
-    vec2 f = fract (p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    float a = h21 (i);
-    float b = h21 (i + vec2 (1.0, 0.0));
-    float c = h21 (i + vec2 (0.0, 1.0));
-    float d = h21 (i + vec2 (1.0, 1.0));
-    return mix (mix (a, b, u.x), mix (c, d, u.x), u.y) * 2.0 - 1.0;
-}
-
-float fbm (vec2 p)
-{
-    float sum = 0.0;
-    float amp = 0.5;
-    for (int o = 0; o < 4; ++o)
-    {
-        sum += amp * vn (p);
-        p = 2.03 * p + vec2 (1.7, 9.2);
-        amp *= 0.5;
-    }
-    return sum;
-}
-
-float hy (float x) { return 0.300 - 0.085 * (x - 0.5) * (x - 0.5); }
-// ---- end of shared helpers ----
 
 bool isPrism() { return int (TONE + 0.5) == 2; }
 float luma (vec3 c) { return dot (c, vec3 (0.3, 0.55, 0.15)); }
 
 vec3 keyDots (vec2 u)
 {
-    float x = (u.x - 0.03) / 0.94;
+    float x = (u.x - AXIS_MARGIN) / AXIS_SPAN;
     if (KEYON < 0.01 || x < 0.0 || x > 1.0)
         return vec3 (0.0);
 
+    // m: the MIDI note at axis position x. The axis runs from 20 Hz, note
+    // 69 + 12 log2 (20 / 440) = 15.486, over a factor 1000 in frequency,
+    // 12 log2 (1000) = 119.59 semitones.
     float m = 15.486 + 119.59 * x;
     float n = floor (m + 0.5);
     int pc = int (mod (n, 12.0));
@@ -89,7 +62,8 @@ vec3 keyDots (vec2 u)
 
     float root = (ROOT >= 0.0 && abs (float (pc) - ROOT) < 0.5) ? 1.0 : 0.0;
     float len = (6.5 + 7.0 * root) * PXS;
-    float dxp = (m - n) / 119.59 * 0.94 * CASE.z + sin (1.3 * T + 1.7 * n) * 0.4 * PXS * clamp (yb / len, 0.0, 2.0);
+    // dxp: how far the note's centre lies, in pixels, swaying a little.
+    float dxp = (m - n) / 119.59 * AXIS_SPAN * CASE.z + sin (1.3 * T + 1.7 * n) * 0.4 * PXS * clamp (yb / len, 0.0, 2.0);
     float vert = smoothstep (-1.5 * PXS, 0.8 * PXS, yb) * exp (-2.4 * max (yb, 0.0) / len);
     float core = exp (-dxp * dxp / (0.45 * PXS * PXS));
     float halo = 0.28 * exp (-dxp * dxp / (5.0 * PXS * PXS));
@@ -346,7 +320,7 @@ void main()
     vec2 uv = px / R;
     vec2 u = (px - CASE.xy) / CASE.zw;
 
-    float hgt = clamp ((u.y - hy (u.x)) / (1.0 - 0.3), 0.0, 1.0);
+    float hgt = clamp ((u.y - hy (u.x)) / (1.0 - HORIZON_RISE), 0.0, 1.0);
     vec2 q = vec2 (3.2 * u.x, 1.7 * u.y - T * (0.35 + 0.5 * DENS));
     OFF = vec2 (fbm (q), fbm (q + vec2 (4.0, 9.0))) * HEAT * (0.0008 + 0.0055 * hgt);
     CAH = (0.0007 + 0.0022 * HEAT) * (isPrism() ? 1.4 : 1.0);
@@ -354,7 +328,7 @@ void main()
     vec3 c = world (px, 0.0, 0.0);
     float gA = 0.0;
     if (GN > 0)
-        for (int L = 0; L < 4; ++L)
+        for (int L = 0; L < GLASS_LAYERS; ++L)
             c = glassLayer (L, px, c, gA);
 
     c = aces (1.15 * c) + liftOf (int (TONE + 0.5));

@@ -1,19 +1,13 @@
 #version 150
-// The light show inside the case: 64 rays standing on a curved horizon, a
+// The light show inside the case: RAYS rays standing on a curved horizon, a
 // floor that reflects them, and a trail of the previous frame.
-uniform vec2 R;          // target size in pixels
-uniform float T;         // seconds since the context started
-uniform float HEAT;      // heat times mix
-uniform float DENS;      // density
-uniform float TONE;      // 0 haze, 2 prism, 3 pool
-uniform float LVL;       // mean level of all rays
 uniform int N;           // number of rays
 uniform float NC;        // ray spacing control
-uniform float E[64];     // ray heights
-uniform float EL[64];    // ray levels, for lighting
-uniform float SW[64];    // sway at the base
-uniform float SWM[64];   // sway at the middle
-uniform float SWL[64];   // sway at the top
+uniform float E[RAYS];   // ray heights
+uniform float EL[RAYS];  // ray levels, for lighting
+uniform float SW[RAYS];  // sway at the base
+uniform float SWM[RAYS]; // sway at the middle
+uniform float SWL[RAYS]; // sway at the top
 uniform float DECAY;     // feedback decay
 uniform float KICK;      // low-end onset
 uniform sampler2D PREV;  // the previous scene
@@ -22,42 +16,6 @@ out vec4 O;
 float DN;                // density the noise field follows
 int J2;                  // rays summed on each side for the narrow tones
 int J3;                  // and for the caustic
-
-// ---- helpers (the composite carries the same ones) ----
-float h21 (vec2 p)
-{
-    p = fract (p * vec2 (123.34, 456.21));
-    p += dot (p, p + 45.32);
-    return fract (p.x * p.y);
-}
-
-float vn (vec2 p)
-{
-    vec2 i = floor (p);
-    vec2 f = fract (p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    float a = h21 (i);
-    float b = h21 (i + vec2 (1.0, 0.0));
-    float c = h21 (i + vec2 (0.0, 1.0));
-    float d = h21 (i + vec2 (1.0, 1.0));
-    return mix (mix (a, b, u.x), mix (c, d, u.x), u.y) * 2.0 - 1.0;
-}
-
-float fbm (vec2 p)
-{
-    float sum = 0.0;
-    float amp = 0.5;
-    for (int o = 0; o < 4; ++o)
-    {
-        sum += amp * vn (p);
-        p = 2.03 * p + vec2 (1.7, 9.2);
-        amp *= 0.5;
-    }
-    return sum;
-}
-
-float hy (float x) { return 0.300 - 0.085 * (x - 0.5) * (x - 0.5); }
-// ---- end of shared helpers ----
 
 float field (vec2 p, float t)
 {
@@ -78,8 +36,18 @@ float field (vec2 p, float t)
 }
 
 float guardf (float x) { return smoothstep (0.13, 0.27, x); }
-float rayX (int i) { return 0.03 + 0.94 * (float (i) + 0.5) / float (N); }
-int nearest (float x) { return int (floor ((x - 0.03) / 0.94 * float (N))); }
+// The foot of ray i across the case, and the ray nearest to an x: the rays
+// stand evenly over the frequency axis.
+float rayX (int i) { return AXIS_MARGIN + AXIS_SPAN * (float (i) + 0.5) / float (N); }
+int nearest (float x) { return int (floor ((x - AXIS_MARGIN) / AXIS_SPAN * float (N))); }
+
+// The rays that can reach x: reach rays on either side of the nearest one,
+// held to 0..N-1, as (first, last).
+ivec2 raysNear (float x, int reach)
+{
+    int n = nearest (x);
+    return ivec2 (max (n - reach, 0), min (n + reach, N - 1));
+}
 
 float swAt (int i, float h)
 {
@@ -91,108 +59,134 @@ float vertOf (float y, float blur, float k, float hgt)
     return smoothstep (-0.002 - 0.04 * blur, 0.004 + 0.03 * blur, y) * exp (-k * hgt);
 }
 
-vec3 hazeAt (vec2 p, float blur)
+// The four kinds of ray: the haze's, the pool's caustic and liquid ones, the
+// prism's. Each has its length and the decay of its light up its length.
+const int HAZE_RAY = 0;
+const int CAUSTIC_RAY = 1;
+const int PRISM_RAY = 2;
+const int LIQUID_RAY = 3;
+
+// One ray as a fragment sees it.
+struct Ray
 {
-    vec3 light = vec3 (0.0);
-    int n = nearest (p.x);
-    for (int i = max (n - J2, 0); i <= min (n + J2, N - 1); ++i)
+    int i;          // its index
+    float e;        // its height
+    float x0;       // its foot across the case
+    float y;        // the fragment's height above the foot
+    float hgt;      // that height in the ray's own lengths
+    float vert;     // the ray's light there: faded in at the foot, decaying up it
+};
+
+// Ray i of a kind, seen from p: its length is len.x + len.y e and its light
+// decays by k per length; the caustic's and the prism's light also grows with
+// the ray's height e. blur softens the foot. False for a dark ray or a p
+// below its foot.
+bool rayFrom (int kind, int i, vec2 p, float blur, out Ray r)
+{
+    vec2 len = kind == HAZE_RAY ? vec2 (0.05, 0.44) : kind == CAUSTIC_RAY ? vec2 (0.07, 0.5)
+             : kind == PRISM_RAY ? vec2 (0.06, 0.5) : vec2 (0.04, 0.34);
+    float k = kind == HAZE_RAY ? 1.85 : kind == CAUSTIC_RAY ? 1.55 : kind == PRISM_RAY ? 1.6 : 2.0;
+    r.i = i;
+    r.e = E[i];
+    r.x0 = rayX (i);
+    r.y = p.y - hy (r.x0);
+    if (r.e < 0.003 || r.y < -0.02)
+        return false;
+    r.hgt = max (r.y, 0.0) / (len.x + len.y * r.e);
+    r.vert = vertOf (r.y, blur, k, r.hgt);
+    if (kind == CAUSTIC_RAY || kind == PRISM_RAY)
+        r.vert *= r.e;
+    return true;
+}
+
+// What one ray adds at p: light for the haze, the prism and the liquid; for
+// the caustic its halo, its core a, and a squared, summed for the crossings.
+vec3 hazeRay (Ray r, vec2 p, float blur)
+{
+    float lean = fbm (vec2 (4.0 * r.x0 + 0.7 * float (r.i), 1.4 * r.y - 0.22 * T)) * HEAT * 1.1 / NC * r.hgt;
+    float dx = p.x - (r.x0 + swAt (r.i, r.hgt) * HEAT * 1.4 / NC * guardf (r.x0) + lean);
+    float w = (0.4 / NC) * (1.0 + 3.0 * blur);
+    float q = dx * dx / (w * w);
+    float halo = exp (-1.2 * q);
+    float core = exp (-55.0 * q) * (0.4 + 0.6 * r.e);
+    vec3 col = mix (vec3 (0.12, 1.0, 0.48), vec3 (0.95, 0.28, 0.82), smoothstep (0.08, 0.95, r.hgt));
+    col = mix (col, vec3 (1.0, 0.97, 0.92), 0.6 * core);
+    return col * (0.6 * halo + 1.7 * core) * r.vert * r.e;
+}
+
+vec3 causticRay (Ray r, vec2 p, float blur)
+{
+    float bend = fbm (vec2 (2.0 * r.x0 + 0.37 * float (r.i), 1.3 * r.y - 0.28 * T))
+               * (0.8 + 1.1 * HEAT) / NC * min (1.3 * r.hgt, 1.6);
+    float dx = p.x - (r.x0 + swAt (r.i, r.hgt) * HEAT * 0.55 / NC * guardf (r.x0) + bend);
+    float w = (0.10 / NC) * (1.0 + 5.0 * blur);
+    float q = dx * dx / (w * w);
+    float a = exp (-q) * r.vert;
+    return vec3 (exp (-q / 30.0) * r.vert, a, a * a);
+}
+
+vec3 prismRay (Ray r, vec2 p, float blur)
+{
+    float centre = r.x0 + SW[r.i] * HEAT / NC * guardf (r.x0);
+    float spread = (0.0015 + 0.011 * HEAT) * r.hgt * (0.6 + 1.6 * abs (r.x0 - 0.5));
+    float w = (0.14 / NC) * (1.0 + 4.0 * blur);
+    vec3 light;
+    for (int c = 0; c < 3; ++c)
     {
-        float e = E[i];
-        float x0 = rayX (i);
-        float y = p.y - hy (x0);
-        if (e < 0.003 || y < -0.02)
-            continue;
-        float hgt = max (y, 0.0) / (0.05 + 0.44 * e);
-        float vert = vertOf (y, blur, 1.85, hgt);
-        float lean = fbm (vec2 (4.0 * x0 + 0.7 * float (i), 1.4 * y - 0.22 * T)) * HEAT * 1.1 / NC * hgt;
-        float dx = p.x - (x0 + swAt (i, hgt) * HEAT * 1.4 / NC * guardf (x0) + lean);
-        float w = (0.4 / NC) * (1.0 + 3.0 * blur);
+        float dx = p.x - (centre + float (c - 1) * spread);
         float q = dx * dx / (w * w);
-        float halo = exp (-1.2 * q);
-        float core = exp (-55.0 * q) * (0.4 + 0.6 * e);
-        vec3 col = mix (vec3 (0.12, 1.0, 0.48), vec3 (0.95, 0.28, 0.82), smoothstep (0.08, 0.95, hgt));
-        col = mix (col, vec3 (1.0, 0.97, 0.92), 0.6 * core);
-        light += col * (0.6 * halo + 1.7 * core) * vert * e;
+        light[c] = (exp (-q) + 0.22 * exp (-q / 12.0)) * r.vert;
     }
     return light;
 }
 
+vec3 liquidRay (Ray r, vec2 p, float blur)
+{
+    float wob = sin (42.0 * r.y - 2.3 * T + 1.7 * float (r.i)) * 0.0035 * (0.3 + HEAT) * r.hgt;
+    float dx = p.x - (r.x0 + swAt (r.i, r.hgt) * HEAT * 1.1 / NC * guardf (r.x0) + wob);
+    float w = (0.22 / NC) * (1.0 + 4.0 * blur);
+    float q = dx * dx / (w * w);
+    return mix (vec3 (0.15, 0.75, 0.85), vec3 (0.85, 1.0, 1.0), exp (-8.0 * q)) * exp (-q) * r.vert * r.e;
+}
+
+// The sum over the lit rays of a kind that can reach p.
+vec3 raysAt (int kind, vec2 p, float blur)
+{
+    vec3 sum = vec3 (0.0);
+    ivec2 span = raysNear (p.x, kind == CAUSTIC_RAY ? J3 : J2);
+    for (int i = span.x; i <= span.y; ++i)
+    {
+        Ray r;
+        if (! rayFrom (kind, i, p, blur, r))
+            continue;
+        if (kind == HAZE_RAY)
+            sum += hazeRay (r, p, blur);
+        else if (kind == CAUSTIC_RAY)
+            sum += causticRay (r, p, blur);
+        else if (kind == PRISM_RAY)
+            sum += prismRay (r, p, blur);
+        else
+            sum += liquidRay (r, p, blur);
+    }
+    return sum;
+}
+
+vec3 hazeAt (vec2 p, float blur) { return raysAt (HAZE_RAY, p, blur); }
+
 vec3 causticAt (vec2 p, float blur)
 {
-    float halo = 0.0;
-    float sum = 0.0;
-    float sumsq = 0.0;
-    int n = nearest (p.x);
-    for (int i = max (n - J3, 0); i <= min (n + J3, N - 1); ++i)
-    {
-        float e = E[i];
-        float x0 = rayX (i);
-        float y = p.y - hy (x0);
-        if (e < 0.003 || y < -0.02)
-            continue;
-        float hgt = max (y, 0.0) / (0.07 + 0.5 * e);
-        float vert = vertOf (y, blur, 1.55, hgt) * e;
-        float bend = fbm (vec2 (2.0 * x0 + 0.37 * float (i), 1.3 * y - 0.28 * T))
-                   * (0.8 + 1.1 * HEAT) / NC * min (1.3 * hgt, 1.6);
-        float dx = p.x - (x0 + swAt (i, hgt) * HEAT * 0.55 / NC * guardf (x0) + bend);
-        float w = (0.10 / NC) * (1.0 + 5.0 * blur);
-        float q = dx * dx / (w * w);
-        float a = exp (-q) * vert;
-        halo += exp (-q / 30.0) * vert;
-        sum += a;
-        sumsq += a * a;
-    }
-    return vec3 (0.12, 0.55, 0.7) * 0.22 * halo + vec3 (0.62, 0.92, 1.0) * 1.15 * sum
-         + vec3 (7.0 * max (0.0, sum * sum - sumsq));
+    vec3 s = raysAt (CAUSTIC_RAY, p, blur);     // halo, sum, sum of squares
+    return vec3 (0.12, 0.55, 0.7) * 0.22 * s.x + vec3 (0.62, 0.92, 1.0) * 1.15 * s.y
+         + vec3 (7.0 * max (0.0, s.y * s.y - s.z));
 }
 
 vec3 prismAt (vec2 p, float blur)
 {
-    vec3 light = vec3 (0.0);
-    int n = nearest (p.x);
-    for (int i = max (n - J2, 0); i <= min (n + J2, N - 1); ++i)
-    {
-        float e = E[i];
-        float x0 = rayX (i);
-        float y = p.y - hy (x0);
-        if (e < 0.003 || y < -0.02)
-            continue;
-        float hgt = max (y, 0.0) / (0.06 + 0.5 * e);
-        float vert = vertOf (y, blur, 1.6, hgt) * e;
-        float centre = x0 + SW[i] * HEAT / NC * guardf (x0);
-        float spread = (0.0015 + 0.011 * HEAT) * hgt * (0.6 + 1.6 * abs (x0 - 0.5));
-        float w = (0.14 / NC) * (1.0 + 4.0 * blur);
-        for (int c = 0; c < 3; ++c)
-        {
-            float dx = p.x - (centre + float (c - 1) * spread);
-            float q = dx * dx / (w * w);
-            light[c] += (exp (-q) + 0.22 * exp (-q / 12.0)) * vert;
-        }
-    }
+    vec3 light = raysAt (PRISM_RAY, p, blur);
     return 0.7 * light + vec3 (2.4 * min (light.r, min (light.g, light.b)));
 }
 
-vec3 liquidAt (vec2 p, float blur)
-{
-    vec3 light = vec3 (0.0);
-    int n = nearest (p.x);
-    for (int i = max (n - J2, 0); i <= min (n + J2, N - 1); ++i)
-    {
-        float e = E[i];
-        float x0 = rayX (i);
-        float y = p.y - hy (x0);
-        if (e < 0.003 || y < -0.02)
-            continue;
-        float hgt = max (y, 0.0) / (0.04 + 0.34 * e);
-        float vert = vertOf (y, blur, 2.0, hgt);
-        float wob = sin (42.0 * y - 2.3 * T + 1.7 * float (i)) * 0.0035 * (0.3 + HEAT) * hgt;
-        float dx = p.x - (x0 + swAt (i, hgt) * HEAT * 1.1 / NC * guardf (x0) + wob);
-        float w = (0.22 / NC) * (1.0 + 4.0 * blur);
-        float q = dx * dx / (w * w);
-        light += mix (vec3 (0.15, 0.75, 0.85), vec3 (0.85, 1.0, 1.0), exp (-8.0 * q)) * exp (-q) * vert * e;
-    }
-    return light * 0.5;
-}
+vec3 liquidAt (vec2 p, float blur) { return raysAt (LIQUID_RAY, p, blur) * 0.5; }
 
 vec3 poolAt (vec2 p, float blur)
 {
@@ -214,7 +208,7 @@ vec3 modeAt (vec2 p, float blur)
 
 float lightAt (float x)
 {
-    float f = (x - 0.03) / 0.94 * float (N) - 0.5;
+    float f = (x - AXIS_MARGIN) / AXIS_SPAN * float (N) - 0.5;
     float i0 = floor (f);
     int a = clamp (int (i0), 0, N - 1);
     int b = clamp (int (i0) + 1, 0, N - 1);

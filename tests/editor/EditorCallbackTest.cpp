@@ -15,7 +15,7 @@ TEST_F (EditorTest, CustomScaleStartsFromRootAndScaleAndNeverEmpties)
     e.customSwitch.onClick();
     // d major: d e f# g a b c# = bits 2 4 6 7 9 11 1.
     EXPECT_EQ (proc.customMask.load(), 0xAD6);
-    EXPECT_TRUE (e.paramView.custom);
+    EXPECT_TRUE (e.paramView().custom);
     EXPECT_TRUE (e.keys.customEdit);
     EXPECT_EQ (e.keys.rootNote, -1);
     EXPECT_EQ (e.keys.mask, 0xAD6);
@@ -96,15 +96,15 @@ TEST_F (EditorTest, HostChangesShowOnTheNextTick)
     EXPECT_FLOAT_EQ (e.toneSlab.rowsMoved, 2.0f);
     EXPECT_FLOAT_EQ (e.toneSlab.beadFrom, 2.66f);
     EXPECT_FLOAT_EQ (e.toneSlab.beadTo, 64.98f);       // 2 x 31.16 + 2.66
-    EXPECT_EQ (e.uiState.tone, 2);
-    EXPECT_NE (e.uiState.accent, juce::Colour (0xFF8FE9EE));  // easing, not jumped
+    EXPECT_EQ (e.uiState().tone, 2);
+    EXPECT_NE (e.uiState().accent, juce::Colour (0xFF8FE9EE));  // easing, not jumped
 
-    for (int i = 0; i < 200 && e.uiState.accent != juce::Colour (0xFF8FE9EE); ++i)
+    for (int i = 0; i < 200 && e.uiState().accent != juce::Colour (0xFF8FE9EE); ++i)
     {
         juce::Thread::sleep (5);
         e.timerCallback();
     }
-    EXPECT_EQ (e.uiState.accent, juce::Colour (0xFF8FE9EE));  // arrives exactly
+    EXPECT_EQ (e.uiState().accent, juce::Colour (0xFF8FE9EE));  // arrives exactly
 }
 
 // With "midi" on and a MIDI key in force the keyboard shows that key: neither

@@ -60,8 +60,8 @@ TEST_F (EditorTest, EachWidgetEditIsOneGesture)
     EXPECT_FLOAT_EQ (editortest::plainValue (proc, "root"), 4.0f);
     EXPECT_FLOAT_EQ (editortest::plainValue (proc, "scale"), 3.0f);
     EXPECT_FLOAT_EQ (editortest::plainValue (proc, "key"), 0.0f);
-    EXPECT_EQ (e.paramView.tone, 2);            // each callback syncs at once
-    EXPECT_FALSE (e.paramView.key);
+    EXPECT_EQ (e.paramView().tone, 2);            // each callback syncs at once
+    EXPECT_FALSE (e.paramView().key);
 }
 
 // A seam drag from mouse-down to mouse-up is one gesture, however many steps.

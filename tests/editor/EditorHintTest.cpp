@@ -31,7 +31,7 @@ protected:
     juce::String hintAt (juce::Point<float> p)
     {
         editor->mouseMove (stageEvent (p));
-        return editor->currentHint;
+        return editor->currentHint();
     }
 
     void expectHints (std::initializer_list<HintCase> cases)
@@ -97,19 +97,19 @@ TEST_F (EditorHints, StripRepaintsOnlyWhenTheTextChanges)
     EXPECT_EQ (recorder->areas.size(), 1u);
     hintAt ({ 587.0f, 440.0f });                         // d: straight from one hint to the next
     EXPECT_EQ (recorder->areas.size(), 2u);
-    EXPECT_EQ (e.currentHint, "make d the root: set it to your track's key so everything lands in tune");
+    EXPECT_EQ (e.currentHint(), "make d the root: set it to your track's key so everything lands in tune");
 
     // An exit into another part of the stage keeps the hint; one out of it clears it.
     e.mouseExit (stageEvent ({ 300.0f, 200.0f }));
     EXPECT_EQ (recorder->areas.size(), 2u);
-    EXPECT_TRUE (e.currentHint.isNotEmpty());
+    EXPECT_TRUE (e.currentHint().isNotEmpty());
     e.mouseExit (stageEvent ({ 770.0f, 200.0f }));
-    EXPECT_TRUE (e.currentHint.isEmpty());
+    EXPECT_TRUE (e.currentHint().isEmpty());
     EXPECT_EQ (recorder->areas.size(), 3u);
     e.mouseExit (stageEvent ({ 770.0f, 200.0f }));
     EXPECT_EQ (recorder->areas.size(), 3u);
 
     // A drag follows the pointer like a move.
     e.mouseDrag (stageEvent ({ 258.0f, 405.0f }, true));
-    EXPECT_EQ (e.currentHint, "heat: colour on the tuned notes; adds shimmer without pulling any note off its pitch");
+    EXPECT_EQ (e.currentHint(), "heat: colour on the tuned notes; adds shimmer without pulling any note off its pitch");
 }

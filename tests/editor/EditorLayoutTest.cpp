@@ -45,7 +45,7 @@ TEST_F (EditorTest, WidgetBoundsAtScaleOneKeyOff)
     lumeth::setUiScale (1.0f);
     editortest::setPlain (proc, "key", 0.0f);
     auto& e = open();
-    ASSERT_FLOAT_EQ (e.windowScale, 1.0f);
+    ASSERT_FLOAT_EQ (e.windowScale(), 1.0f);
     EXPECT_TRUE (e.stage.getTransform().isIdentity());
 
     auto cases = fixedBounds (e);

@@ -43,17 +43,17 @@ TEST_F (EditorTest, HostSizeOffTheShapeScalesByTheSmallerRatio)
 {
     auto& e = open();
     e.setSize (1000, 600);
-    EXPECT_FLOAT_EQ (e.windowScale, 1.171875f);       // 600 / 512
+    EXPECT_FLOAT_EQ (e.windowScale(), 1.171875f);       // 600 / 512
     EXPECT_EQ (e.stage.getTransform().mat00, 1.171875f);
     EXPECT_EQ (e.stage.getTransform().mat11, 1.171875f);
     EXPECT_FLOAT_EQ (e.settingsPanel.shownScale, 1.171875f);
 
     // A window without area keeps the last scale: no singular transform.
     e.setSize (0, 0);
-    EXPECT_FLOAT_EQ (e.windowScale, 1.171875f);
+    EXPECT_FLOAT_EQ (e.windowScale(), 1.171875f);
     EXPECT_FALSE (e.stage.getTransform().isSingularity());
     e.setSize (760, 0);
-    EXPECT_FLOAT_EQ (e.windowScale, 1.171875f);
+    EXPECT_FLOAT_EQ (e.windowScale(), 1.171875f);
 }
 
 TEST_F (EditorTest, SetScaleHoldsTheRange)

@@ -29,18 +29,18 @@ TEST_F (EditorTest, TwoEditorsAtOnceShareTheUpdater)
 {
     auto& first = open();
     LumethEditor second (proc);
-    EXPECT_EQ (first.updater.get(), second.updater.get());
+    EXPECT_EQ (first.updater().get(), second.updater().get());
     // Both on the desktop, so both attach their pictures to the render
     // thread they share; both windows' timers run.
     editortest::showOnDesktop (first);
     editortest::showOnDesktop (second);
-    EXPECT_TRUE (editortest::pumpUntil ([&] { return first.tickCount > 4 && second.tickCount > 4; }));
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return first.ticks() > 4 && second.ticks() > 4; }));
 
     // A drag left open in one window does not outlive it.
     first.heatKnob.mouseDown (lumeth::test::mouseEventAt (first.heatKnob, { 45.0f, 45.0f }));
     editor.reset();
-    const int ticks = second.tickCount;
-    EXPECT_TRUE (editortest::pumpUntil ([&] { return second.tickCount > ticks + 2; }));
+    const int ticks = second.ticks();
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return second.ticks() > ticks + 2; }));
 }
 
 // A window closed at any point of its picture's start (its programs compile
@@ -49,13 +49,13 @@ TEST_F (EditorTest, AWindowClosedWhileItsPictureStartsLeavesTheOtherDrawing)
 {
     editortest::CountingEditor staying (proc);
     editortest::showOnDesktop (staying);
-    ASSERT_TRUE (editortest::pumpUntilFor ([&] { return staying.glFrameDrawn.load(); }, 300.0));
+    ASSERT_TRUE (editortest::pumpUntilFor ([&] { return staying.glFrameDrawn(); }, 300.0));
 
     for (int delayMs : { 0, 10, 30, 80, 200, 500 })
     {
         auto closing = std::make_unique<LumethEditor> (proc);
         editortest::showOnDesktop (*closing);
-        ASSERT_TRUE (editortest::pumpUntil ([&] { return closing->glContext.isAttached(); })) << delayMs;
+        ASSERT_TRUE (editortest::pumpUntil ([&] { return closing->glContext().isAttached(); })) << delayMs;
         editortest::pumpMessages (delayMs);
         closing.reset();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GestureLog.h"
 #include "LumethEditor.h"
 #include "LumethProcessor.h"
 #include "TestMouse.h"
@@ -104,41 +105,5 @@ protected:
     LumethProcessor proc;
     std::unique_ptr<LumethEditor> editor;
 };
-
-// Records what a host hears of parameter changes: "begin id", "change id", "end id".
-class GestureLog : public juce::AudioProcessorListener
-{
-public:
-    explicit GestureLog (LumethProcessor& p) : proc (p) { proc.addListener (this); }
-    ~GestureLog() override { proc.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("change", index); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin", index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end", index); }
-
-    // The events with runs of repeated changes folded into one "change id".
-    std::vector<std::string> folded() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : events)
-            if (out.empty() || e != out.back() || e.rfind ("change", 0) != 0)
-                out.push_back (e);
-        return out;
-    }
-
-    std::vector<std::string> events;
-
-private:
-    void add (const char* what, int index)
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (proc.getParameters()[index]);
-        events.push_back (std::string (what) + " " + (p != nullptr ? p->paramID.toStdString() : "?"));
-    }
-
-    LumethProcessor& proc;
-};
-
-using Events = std::vector<std::string>;
 
 } // namespace editortest

@@ -5,6 +5,8 @@
 #include "ui/Keys.h"
 #include "ui/UiFont.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 using namespace lumeth::ui;
@@ -203,4 +205,34 @@ TEST_F (KeysWidget, PaintsOnlyTheNamesWithALabelAlphaAtTheFootOfTheirKey)
     EXPECT_LE (black.getRight(), 2 * 35.65f);
     EXPECT_NEAR ((float) black.getBottom(), 2 * blackBaseline, 1.5f);
     EXPECT_NEAR (black.toFloat().getCentreX(), 2 * 26.91f, 2.0f);
+}
+
+// Each tick eases every key's glow with tau 0.07 s (one 0.07 s step covers
+// 1 - e^-1 = 0.632 of the way): the root toward 5, the key's other notes
+// toward 2, the rest toward 0.06. Only the root's name shows, fading in while
+// its appear value rises from 0.75 to 1 (smoothstep of 4 (appear - 0.75)).
+TEST_F (KeysWidget, TickEasesTheGlowAndShowsTheRootsNameLate)
+{
+    keys.showKey (0x091, 4, false);     // C, E, G; root E
+    struct Case { float appear; float label; };
+    const Case cases[] { { 0.5f, 0.0f }, { 0.75f, 0.0f }, { 0.875f, 0.5f }, { 1.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        float appear[12];
+        std::fill (std::begin (appear), std::end (appear), c.appear);
+        keys.tick (0.0f, appear);
+        EXPECT_NEAR (keys.labelAlpha[4], c.label, 1e-6) << c.appear;
+        EXPECT_EQ (keys.labelAlpha[0], 0.0f) << "only the root is named";
+    }
+
+    float appear[12];
+    std::fill (std::begin (appear), std::end (appear), 1.0f);
+    keys.tick (0.07f, appear);
+    EXPECT_NEAR (keys.keyGlow[4], 5.0f * 0.632121f, 1e-4);
+    EXPECT_NEAR (keys.keyGlow[0], 2.0f * 0.632121f, 1e-4);
+    EXPECT_NEAR (keys.keyGlow[1], 0.06f * 0.632121f, 1e-5);
+
+    keys.showKey (0x091, 4, true);      // editing the custom scale: no root
+    keys.tick (0.0f, appear);
+    EXPECT_EQ (keys.labelAlpha[4], 0.0f);
 }

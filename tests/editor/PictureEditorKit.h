@@ -17,7 +17,10 @@ public:
 
     // The render thread calls the overrides below: it must stop before this
     // part of the object goes.
-    ~CountingEditor() override { glContext.detach(); }
+    ~CountingEditor() override { detachPicture(); }
+
+    // Whether a picture was finished since the last call (takes the flag back).
+    bool takeFrameDrawn() { return frameDrawnFlag().exchange (false); }
 
     void renderOpenGL() override
     {

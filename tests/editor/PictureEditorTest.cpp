@@ -77,13 +77,13 @@ TEST_F (PictureFrames, FirstFramesAreLoggedAtTheWindowsSize)
     setenv ("LUMETH_SCALE", "0.75", 1);
     auto& e = openShown();
     EXPECT_EQ (e.getWidth(), 570);
-    EXPECT_FALSE (e.glFrameDrawn.load()) << "nothing is drawn before the attach";
+    EXPECT_FALSE (e.glFrameDrawn()) << "nothing is drawn before the attach";
 
-    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glFrameDrawn.load(); }, startLimit));
-    EXPECT_TRUE (e.glContext.isAttached());
+    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glFrameDrawn(); }, startLimit));
+    EXPECT_TRUE (e.glContext().isAttached());
     ASSERT_TRUE (pumpUntilFor ([this] { return logFrom (logStart).contains (" frame 120 "); }, startLimit));
     pumpMessages (200);
-    EXPECT_TRUE (e.errorText.isEmpty()) << e.errorText;
+    EXPECT_TRUE (e.errorText().isEmpty()) << e.errorText();
     editor.reset();
 
     const auto lines = linesSinceStart();
@@ -112,13 +112,13 @@ TEST_F (PictureFailure, BrokenProgramsShowOneLineEachAndDrawNothing)
     auto& e = openShown (broken);
     const auto healthy = overlayImage (e);
 
-    ASSERT_TRUE (pumpUntilFor ([&e] { return e.errorText.isNotEmpty(); }, startLimit));
+    ASSERT_TRUE (pumpUntilFor ([&e] { return e.errorText().isNotEmpty(); }, startLimit));
     ASSERT_TRUE (pumpUntilFor ([&e] { return e.frames.load() >= 20; }, startLimit));
-    EXPECT_FALSE (e.glFrameDrawn.load()) << "a failed start never reports a picture";
+    EXPECT_FALSE (e.glFrameDrawn()) << "a failed start never reports a picture";
 
     juce::StringArray errorLines;
-    errorLines.addTokens (e.errorText, "\n", "");
-    ASSERT_EQ (errorLines.size(), 3) << e.errorText;   // two lines and the empty rest after the last LF
+    errorLines.addTokens (e.errorText(), "\n", "");
+    ASSERT_EQ (errorLines.size(), 3) << e.errorText();   // two lines and the empty rest after the last LF
     EXPECT_TRUE (errorLines[0].startsWith ("scene: ")) << errorLines[0];
     EXPECT_TRUE (errorLines[1].startsWith ("composite: ")) << errorLines[1];
     EXPECT_EQ (errorLines[2], "");
@@ -129,7 +129,7 @@ TEST_F (PictureFailure, BrokenProgramsShowOneLineEachAndDrawNothing)
         juce::Graphics g (expected);
         g.setColour (lumeth::ui::ink);
         g.setFont (lumeth::ui::uiFont (2, 11.0f));
-        g.drawFittedText ("the picture could not start: " + e.errorText, { 40, 120, 680, 272 },
+        g.drawFittedText ("the picture could not start: " + e.errorText(), { 40, 120, 680, 272 },
                           juce::Justification::centred, 8);
     }
     const auto shown = overlayImage (e);
@@ -158,9 +158,9 @@ TEST_F (PictureAttach, TheDemoDelayHoldsTheAttachBack)
 {
     setenv ("LUMETH_GL_DELAY", "100000", 1);
     auto& e = openShown();
-    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glAttachScheduled; }, 30.0)) << "the first paint schedules it";
+    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glAttachScheduled(); }, 30.0)) << "the first paint schedules it";
     pumpMessages (1000);
-    EXPECT_FALSE (e.glContext.isAttached());
+    EXPECT_FALSE (e.glContext().isAttached());
     editor.reset();
     EXPECT_TRUE (startingWith (linesSinceStart(), "context created").isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F (PictureAttach, AWindowClosedBeforeTheAttachLeavesItWithoutEffect)
 {
     setenv ("LUMETH_GL_DELAY", "200", 1);
     auto& e = openShown();
-    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glAttachScheduled; }, 30.0));
+    ASSERT_TRUE (pumpUntilFor ([&e] { return e.glAttachScheduled(); }, 30.0));
     editor.reset();
     pumpMessages (1000);
     EXPECT_TRUE (startingWith (linesSinceStart(), "context created").isEmpty());
@@ -177,5 +177,5 @@ TEST_F (PictureAttach, AWindowClosedBeforeTheAttachLeavesItWithoutEffect)
     // The next window attaches as usual.
     unsetenv ("LUMETH_GL_DELAY");
     auto& next = openShown();
-    EXPECT_TRUE (pumpUntilFor ([&next] { return next.glContext.isAttached(); }, 30.0));
+    EXPECT_TRUE (pumpUntilFor ([&next] { return next.glContext().isAttached(); }, 30.0));
 }

@@ -339,3 +339,30 @@ TEST (RangeZone, HintTexts)
     f.zone.hovered = -1;
     EXPECT_EQ (f.zone.hint ({ 361.0f, 100.0f }), scroll + "the low pane" + tail);
 }
+
+// The shown seams ease toward the range in force with tau 0.07 s: one step of
+// 0.07 s covers 1 - e^-1 = 0.632 of the way. A dragged seam holds both still.
+TEST (RangeZone, ShownSeamsEaseTowardTheRangeUnlessOneIsDragged)
+{
+    RangeZone zone;
+    // 30 Hz and 8 kHz sit at log(1.5) / log(1000) = 0.0587 and log(400) / log(1000) = 0.8674.
+    zone.showRange (30.0f, 8000.0f, true);
+    EXPECT_NEAR (zone.loPos, 0.058697f, 1e-5);
+    EXPECT_NEAR (zone.hiPos, 0.867353f, 1e-5);
+
+    // 632 Hz is position 0.5.
+    zone.showRange (632.456f, 8000.0f, false);
+    EXPECT_NEAR (zone.loPos, 0.058697f, 1e-6) << "without snap the shown seam stays";
+    zone.tick (0.07f);
+    EXPECT_NEAR (zone.loPos, 0.058697f + (0.5f - 0.058697f) * 0.632121f, 1e-5);
+    EXPECT_NEAR (zone.hiPos, 0.867353f, 1e-6);
+
+    zone.dragged = 1;
+    const float held = zone.loPos;
+    zone.tick (0.07f);
+    EXPECT_EQ (zone.loPos, held);
+    EXPECT_EQ (zone.activeSeam(), 1);
+    zone.dragged = -1;
+    zone.hovered = 0;
+    EXPECT_EQ (zone.activeSeam(), 0);
+}

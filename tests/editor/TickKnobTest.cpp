@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestKit.h"
+#include "GestureLog.h"
 #include "LumethProcessor.h"
 #include "ui/Palette.h"
 #include "ui/TickKnob.h"
@@ -13,64 +14,21 @@ using controltest::mouseAt;
 
 namespace
 {
-    // What a host sees of one parameter: "b" gesture begin, a value, "e" end.
-    struct GestureLog : juce::AudioProcessorListener
-    {
-        explicit GestureLog (int index) : watched (index) {}
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            if (index == watched)
-                events.push_back (juce::String (value, 4));
-        }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-        {
-            if (index == watched)
-                events.push_back ("b");
-        }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-        {
-            if (index == watched)
-                events.push_back ("e");
-        }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        // The events as one line, the values in brackets.
-        juce::String line() const
-        {
-            juce::StringArray parts;
-            for (const auto& e : events)
-                parts.add (e);
-            return parts.joinIntoString (" ");
-        }
-
-        int watched;
-        std::vector<juce::String> events;
-    };
-
     struct KnobFixture : ::testing::Test
     {
         LumethProcessor proc;
         UiState ui;
         juce::RangedAudioParameter* heat = proc.parameters.getParameter ("heat");
         TickKnob knob { heat, "heat", "heat: how strong the shimmer is", &ui };
-        GestureLog log { heat->getParameterIndex() };
+        editortest::GestureLog log { proc };
 
-        KnobFixture()
-        {
-            knob.setBounds (213, 360, 91, 107);
-            proc.addListener (&log);
-        }
-        ~KnobFixture() override
-        {
-            knob.endGestures();
-            proc.removeListener (&log);
-        }
+        KnobFixture() { knob.setBounds (213, 360, 91, 107); }
+        ~KnobFixture() override { knob.endGestures(); }
 
         void set (float v)
         {
             heat->setValueNotifyingHost (v);
-            log.events.clear();
+            log.clear();
         }
         float value() const { return heat->getValue(); }
         void click (float y)
@@ -103,7 +61,7 @@ TEST_F (KnobFixture, DragOf170UnitsUpSpansTheRangeInOneGesture)
     EXPECT_FLOAT_EQ (value(), 0.0f);
     knob.mouseUp (mouseAt (knob, { 45.0f, 400.0f }));
     EXPECT_FALSE (knob.dragging);
-    EXPECT_EQ (log.line(), "b 0.5000 1.0000 1.0000 0.0000 e");
+    EXPECT_EQ (log.line ("heat"), "b 0.5000 1.0000 1.0000 0.0000 e");
 }
 
 TEST_F (KnobFixture, DoubleClickGlidesToTheDefaultInsideOneGesture)
@@ -121,7 +79,7 @@ TEST_F (KnobFixture, DoubleClickGlidesToTheDefaultInsideOneGesture)
     knob.advanceReset (t0 + 0.28);      // there: the default 0.5, and the gesture closes
     EXPECT_LE (knob.resetStart, 0.0);
     knob.advanceReset (t0 + 0.5);       // nothing runs any more
-    EXPECT_EQ (log.line(), "b e b e b 0.8750 0.7000 0.5000 e");
+    EXPECT_EQ (log.line ("heat"), "b e b e b 0.8750 0.7000 0.5000 e");
 }
 
 TEST_F (KnobFixture, PressDuringTheGlideStopsItWhereItIsAndStartsADrag)
@@ -135,7 +93,7 @@ TEST_F (KnobFixture, PressDuringTheGlideStopsItWhereItIsAndStartsADrag)
     EXPECT_FLOAT_EQ (value(), 0.7f);
     knob.mouseDrag (mouseAt (knob, { 45.0f, 40.0f - 17.0f }));
     knob.mouseUp (mouseAt (knob, { 45.0f, 23.0f }));
-    EXPECT_EQ (log.line(), "b 0.7000 e b 0.8000 e");
+    EXPECT_EQ (log.line ("heat"), "b 0.7000 e b 0.8000 e");
 }
 
 TEST_F (KnobFixture, WheelAndArrowsStepInGesturesOfTheirOwn)
@@ -151,7 +109,7 @@ TEST_F (KnobFixture, WheelAndArrowsStepInGesturesOfTheirOwn)
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_FALSE (knob.keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (knob.keyPressed (juce::KeyPress (juce::KeyPress::pageUpKey)));
-    EXPECT_EQ (log.line(), "b 0.5200 e b 0.5000 e b 0.4800 e b 0.5000 e b 0.5200 e b 0.5000 e b 0.4800 e");
+    EXPECT_EQ (log.line ("heat"), "b 0.5200 e b 0.5000 e b 0.4800 e b 0.5000 e b 0.5200 e b 0.5000 e b 0.4800 e");
 
     set (0.01f);
     knob.nudge (-0.02f);
@@ -169,14 +127,14 @@ TEST_F (KnobFixture, NudgesNeverNestInsideAnotherGesture)
     knob.advanceReset (t0 + 0.14);
     wheel (0.0f, 1.0f);                 // ends the glide's gesture, then steps
     knob.advanceReset (t0 + 0.28);      // the glide is over
-    EXPECT_EQ (log.line(), "b 0.7000 e b 0.7200 e");
+    EXPECT_EQ (log.line ("heat"), "b 0.7000 e b 0.7200 e");
 
-    log.events.clear();
+    log.clear();
     knob.mouseDown (mouseAt (knob, { 45.0f, 40.0f }));
     wheel (0.0f, 1.0f);                 // ignored during a drag
     EXPECT_TRUE (knob.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     knob.mouseUp (mouseAt (knob, { 45.0f, 40.0f }));
-    EXPECT_EQ (log.line(), "b e");
+    EXPECT_EQ (log.line ("heat"), "b e");
     EXPECT_FLOAT_EQ (value(), 0.72f);
 }
 
@@ -193,7 +151,7 @@ TEST_F (KnobFixture, EndGesturesClosesAnOpenDragOrGlide)
     knob.endGestures();
     EXPECT_LE (knob.resetStart, 0.0);
     EXPECT_FLOAT_EQ (value(), 0.3f);
-    EXPECT_EQ (log.line(), "b e b e b e");
+    EXPECT_EQ (log.line ("heat"), "b e b e b e");
 }
 
 TEST_F (KnobFixture, HintFollowsTheKeyModeWhenThereIsAKeyHint)

@@ -36,11 +36,11 @@ TEST_F (EditorTest, AToneChangeRepaintsWhatPaintsInTheAccent)
 
     editortest::setPlain (proc, "tone", 2.0f);
     tickFor (e, 1.0);
-    ASSERT_EQ (e.uiState.accent, juce::Colour (0xFF8FE9EE)) << "the premise: the accent has arrived";
+    ASSERT_EQ (e.uiState().accent, juce::Colour (0xFF8FE9EE)) << "the premise: the accent has arrived";
     EXPECT_GT (chip.count, 0);
     EXPECT_GT (gear.count, 0);
     EXPECT_GT (panel.count, 0);
-    EXPECT_EQ (e.updateChip.chipColour, e.uiState.accent);
+    EXPECT_EQ (e.updateChip.chipColour, e.uiState().accent);
 }
 
 // The mute parameters reach the picture as the brightness of their own side
@@ -63,11 +63,7 @@ TEST_F (EditorTest, EachMuteDimsItsOwnPaneInTheSceneFrame)
         editortest::setPlain (proc, "mutehi", c.mutehi);
         tickFor (e, 0.8);                              // ten time constants of the mute easing
 
-        lumeth::SceneFrame f;
-        {
-            const juce::SpinLock::ScopedLockType lock (e.sceneLock);
-            f = e.sharedScene;
-        }
+        const lumeth::SceneFrame f = e.latestScene();
         // The side panes are the two pieces melting into the middle pane.
         std::vector<const lumeth::GlassPiece*> sides;
         for (int i = 0; i < f.pieceCount; ++i)

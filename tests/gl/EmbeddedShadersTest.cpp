@@ -14,6 +14,7 @@ TEST (EmbeddedShaders, MatchTheFilesInTheSourceTree)
         { "down_frag.glsl", embedded.down },
         { "up_frag.glsl", embedded.up },
         { "composite_frag.glsl", embedded.composite },
+        { "shared.glsl", embedded.helpers },
     };
     for (const auto& s : shaders)
     {

@@ -2,20 +2,17 @@
 
 #include "SceneFrame.h"
 
-// Hand-made scene frames as the editor's timer builds them at rest, in design
-// units, from the widget bounds of the 760 x 512 layout.
+// Scene frames of the window at rest, built by the editor's own scene builder
+// from the 760 x 512 layout with every animation settled.
 namespace testscenes
 {
 
-// Key mode off: the case at its key-off size, three panes and the cover,
-// the tone slab, the three knob balls and the bead on the given tone's row.
+// Key mode off: the case at its key-off size, the panes and the cover, the
+// tone slab, the three knob balls and the bead on the given tone's row.
 lumeth::SceneFrame keyOff (int tone);
 
-// Key mode on: the shorter case, the three panes apart (frosted side panes),
-// no cover, slab, balls, bead and the twelve keys at rest, C major.
+// Key mode on: the shorter case, the panes apart, no cover, slab, balls, bead
+// and the twelve keys at rest, C major on C.
 lumeth::SceneFrame keyOn (int tone);
-
-// The tone's accent colour, 0..1 per channel.
-void accentOf (int tone, float rgb[3]);
 
 } // namespace testscenes

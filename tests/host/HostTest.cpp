@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "../support/X11Threads.h"
+#include "UpdateSettings.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -166,6 +167,14 @@ TEST_F (HostedLumeth, DescriptionShowsTheProductIdentity)
     EXPECT_EQ (instance->getName(), "Lumeth");
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
+}
+
+// The update check compares the feed with the version the plug-in reports:
+// a version bump that reaches one but not the other would offer the running
+// version as an update, or hide a real one.
+TEST_F (HostedLumeth, UpdateCheckRunsAsTheVersionTheHostSees)
+{
+    EXPECT_EQ (description->version, juce::String (lumeth::upd::runningVersion));
 }
 
 TEST_F (HostedLumeth, ParametersComeInOrderFollowedByTheWrappersOwn)

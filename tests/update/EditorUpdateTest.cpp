@@ -38,8 +38,8 @@ TEST_F (EditorUpdate, TwoWindowsShareOneCheckAndShowTheNewerVersion)
 
     auto& first = open();
     auto second = openAnother();
-    EXPECT_EQ (first.updater, live);
-    EXPECT_EQ (second->updater, live);
+    EXPECT_EQ (first.updater(), live);
+    EXPECT_EQ (second->updater(), live);
 
     ASSERT_TRUE (chipShown (first));
     ASSERT_TRUE (chipShown (*second));
@@ -60,7 +60,7 @@ TEST_F (EditorUpdate, TheSameVersionLeavesTheNoticeHidden)
     auto& e = open();
     ASSERT_TRUE (finishes (*live));
     editortest::pumpMessages (200);
-    EXPECT_EQ (e.lastUpdateCount, 1);
+    EXPECT_EQ (e.lastUpdateCount(), 1);
     EXPECT_FALSE (e.updateChip.isVisible());
 }
 
@@ -76,7 +76,7 @@ TEST_F (EditorUpdate, TheNoticeOpensTheFeedsPageOrElseTheProductPage)
         auto live = Updater::shared (localConfig (server, "/feed"));
         auto& e = open();
         juce::StringArray opened;
-        e.pageOpener = [&opened] (const juce::String& url) { opened.add (url); };
+        e.setPageOpener ([&opened] (const juce::String& url) { opened.add (url); });
         ASSERT_TRUE (chipShown (e)) << c.url;
 
         e.updateChip.onClick();
@@ -113,7 +113,7 @@ TEST_F (EditorUpdate, ClosingTheWindowDuringAHostileCheckDoesNotWait)
         ASSERT_TRUE (requested (server)) << c.what;
         if (c.signals)
             for (int i = 0; i < 5; ++i)
-                pthread_kill ((pthread_t) editor->updater->getThreadId(), SIGUSR1);
+                pthread_kill ((pthread_t) editor->updater()->getThreadId(), SIGUSR1);
         editortest::pumpMessages (200);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -43,7 +43,7 @@ TEST_F (EditorRenderThread, AllocatesNothingPerFrameWithTheWindowAttached)
         const auto counts = trap::disarm();
         // Taken back, so each finished picture is counted (on a software
         // rasteriser most frames show the held one).
-        if (e.glFrameDrawn.exchange (false))
+        if (e.takeFrameDrawn())
             ++pictures;
         FrameRecord r { n, counts.own, counts.driver, {} };
         if (r.heapCalls > 0)

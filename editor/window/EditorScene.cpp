@@ -8,14 +8,14 @@ using namespace lumeth;
 void LumethEditor::buildScene (double now)
 {
     SceneInput in;
-    in.keyBlend = uiState.keyBlend;
+    in.keyBlend = sharedUi.keyBlend;
     in.caseArea = caseArea;
     for (int c = 0; c < 3; ++c)
         in.tint[c] = tint[c];
     for (int i = 0; i < track::count; ++i)
         in.hover[i] = hoverTracks[i].value;
-    in.muteLo = muteAmount[0];
-    in.muteHi = muteAmount[1];
+    in.muteLo = muteLow.amount;
+    in.muteHi = muteHigh.amount;
     in.lo = rangeZone.loPos;
     in.hi = rangeZone.hiPos;
     in.toneSlab = toneSlab.getBounds();
@@ -32,18 +32,26 @@ void LumethEditor::buildScene (double now)
     in.keyMask = (std::uint16_t) keys.mask;
     for (int i = 0; i < 12; ++i)
     {
-        in.keyGlow[i] = keyGlow[i];
-        in.keyAppear[i] = keyAnim (i, now);
-        in.keyRank[i] = keyRank[i];
+        in.keyGlow[i] = keys.keyGlow[i];
+        in.keyAppear[i] = keyMode.keyAnim (i, now);
+        in.keyRank[i] = keyMode.rank (i);
     }
-    in.accent = uiState.accent;
+    in.accent = sharedUi.accent;
 
     const auto frame = buildSceneFrame (in, paneArea);
     const juce::SpinLock::ScopedLockType hold (sceneLock);
     sharedScene = frame;
 }
 
+lumeth::SceneFrame LumethEditor::latestScene() const
+{
+    const juce::SpinLock::ScopedLockType hold (sceneLock);
+    return sharedScene;
+}
+
 void LumethEditor::layoutKeys()
 {
-    rankKeys (keySwitch.getBounds(), keys.getBounds(), keyRank);
+    int rank[KeyModeAnimation::keyCount];
+    rankKeys (keySwitch.getBounds(), keys.getBounds(), rank);
+    keyMode.setRanks (rank);
 }

@@ -44,17 +44,17 @@ void LumethEditor::wireGrip (ui::EdgeGrip& grip)
 
 void LumethEditor::toggleCustom()
 {
-    if (! paramView.custom)
-        proc.setCustomMask (scaleMask (paramView.root, paramView.scale));
+    if (! syncedView.custom)
+        proc.setCustomMask (scaleMask (syncedView.root, syncedView.scale));
     toggleParameter (ParamIds::custom);
     syncFromParameters (false);
 }
 
 void LumethEditor::pressNote (int note)
 {
-    if (! juce::isPositiveAndBelow (note, 12) || paramView.midiActive)
+    if (! juce::isPositiveAndBelow (note, 12) || syncedView.midiActive)
         return;
-    if (paramView.custom)
+    if (syncedView.custom)
     {
         const int flipped = proc.customMask.load() ^ (1 << note);
         if (flipped != 0)
@@ -70,9 +70,9 @@ void LumethEditor::pressNote (int note)
 void LumethEditor::pickScale (int index)
 {
     setParameterValue (ParamIds::scale, (float) index);
-    if (paramView.custom)
+    if (syncedView.custom)
         toggleParameter (ParamIds::custom);
-    if (paramView.midi)
+    if (syncedView.midi)
         toggleParameter (ParamIds::midi);
     syncFromParameters (false);
 }
@@ -142,19 +142,19 @@ void LumethEditor::gripDrag (float width)
 
 void LumethEditor::gripDragEnd()
 {
-    setUiScale (windowScale);
+    setUiScale (currentScale);
     if (isDemoMode())
-        logLine ("size saved " + juce::String (windowScale, 3));
+        logLine ("size saved " + juce::String (currentScale, 3));
 }
 
 void LumethEditor::openUpdatePage()
 {
-    upd::openUpdatePage (updater->status(), pageOpener);
+    upd::openUpdatePage (updateCheck->status(), openPage);
 }
 
 // Runs after the first paint; the editor may be gone by then.
 void LumethEditor::attachGl (SafePointer<LumethEditor> editor)
 {
     if (auto* e = editor.getComponent())
-        e->glContext.attachTo (e->stage);
+        e->openGlContext.attachTo (e->stage);
 }

@@ -2,12 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/DesignSize.h"
+
 namespace lumeth::layout
 {
-
-// The fixed design the window scales: 760 by 512 units.
-inline constexpr float designWidth = 760.0f;
-inline constexpr float designHeight = 512.0f;
 
 // Design rectangles of the widgets (x, y, width, height).
 inline const juce::Rectangle<float> toneSlab { 19.76f, 369.36f, 167.2f, 93.48f };
@@ -27,7 +25,7 @@ inline const juce::Rectangle<float> switchRow { 546.44f, 369.36f, 193.8f, 16.72f
 // Fixed bounds.
 inline const juce::Rectangle<int> updateChip { 565, 478, 160, 20 };
 inline const juce::Rectangle<float> gear { 19.76f, 479.605f, 17.48f, 17.48f };
-inline const juce::Rectangle<int> settingsPanel { 0, 0, 760, 512 };
+inline const juce::Rectangle<int> settingsPanel { 0, 0, (int) designWidth, (int) designHeight };
 inline const juce::Rectangle<float> settingsCard { 19.76f, 373.49f, 304.0f, 98.8f };
 inline const juce::Rectangle<int> gripRight { 754, 0, 6, 493 };
 inline const juce::Rectangle<int> gripBottom { 0, 506, 741, 6 };

@@ -26,25 +26,25 @@ namespace
 LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
     : juce::AudioProcessorEditor (p),
       proc (p),
-      toneSlab (&uiState),
-      heatKnob (knobParameter (p, 0), texts::knobs[0].id, texts::knobs[0].hint, &uiState),
-      densityKnob (knobParameter (p, 1), texts::knobs[1].id, texts::knobs[1].hint, &uiState),
-      mixKnob (knobParameter (p, 2), texts::knobs[2].id, texts::knobs[2].hint, &uiState),
-      keySwitch (texts::switches[0].name, texts::switches[0].hint, &uiState),
-      customSwitch (texts::switches[1].name, texts::switches[1].hint, &uiState),
-      midiSwitch (texts::switches[2].name, texts::switches[2].hint, &uiState),
-      scaleRail (&uiState),
-      modePick (&uiState),
-      muteLow (0, &uiState),
-      muteHigh (1, &uiState),
-      freqScale (&uiState),
-      gear (&uiState),
-      settingsPanel (&uiState),
+      toneSlab (&sharedUi),
+      heatKnob (knobParameter (p, 0), texts::knobs[0].id, texts::knobs[0].hint, &sharedUi),
+      densityKnob (knobParameter (p, 1), texts::knobs[1].id, texts::knobs[1].hint, &sharedUi),
+      mixKnob (knobParameter (p, 2), texts::knobs[2].id, texts::knobs[2].hint, &sharedUi),
+      keySwitch (texts::switches[0].name, texts::switches[0].hint, &sharedUi),
+      customSwitch (texts::switches[1].name, texts::switches[1].hint, &sharedUi),
+      midiSwitch (texts::switches[2].name, texts::switches[2].hint, &sharedUi),
+      scaleRail (&sharedUi),
+      modePick (&sharedUi),
+      muteLow (0, &sharedUi),
+      muteHigh (1, &sharedUi),
+      freqScale (&sharedUi),
+      gear (&sharedUi),
+      settingsPanel (&sharedUi),
       gripRight (*this, 0),
       gripBottom (*this, 1),
       gripCorner (*this, 2),
-      updater (upd::Updater::shared()),
-      picture ({ sceneLock, sharedScene, glFrameDrawn,
+      updateCheck (upd::Updater::shared()),
+      picture ({ sceneLock, sharedScene, frameDrawn,
                  rawValue (p, ParamIds::heat), rawValue (p, ParamIds::mix),
                  rawValue (p, ParamIds::density), rawValue (p, ParamIds::tone),
                  *p.core.bandLevels, *p.core.fieldCurve,
@@ -61,7 +61,7 @@ LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
     toneSlab.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     freqScale.setInterceptsMouseClicks (false, false);
     updateChip.setButtonText ("update");
-    updateChip.chipColour = juce::Colour (ui::toneAccentArgb[0]);
+    updateChip.chipColour = ui::toneAccent (0);
     updateChip.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     gear.setName ("settings");
     gear.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -111,13 +111,13 @@ LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
         applyDemoEnvironment();
 
     syncFromParameters (true);
-    uiState.keyBlend = keyBlendAt (ui::nowSeconds());
+    sharedUi.keyBlend = keyBlendAt (ui::nowSeconds());
     snapWidgetsToState();
 
-    glContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-    glContext.setRenderer (this);
-    glContext.setComponentPaintingEnabled (true);
-    glContext.setContinuousRepainting (true);
+    openGlContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    openGlContext.setRenderer (this);
+    openGlContext.setComponentPaintingEnabled (true);
+    openGlContext.setContinuousRepainting (true);
 
     lastTime = ui::nowSeconds();
     timerCallback();
@@ -127,10 +127,10 @@ LumethEditor::LumethEditor (LumethProcessor& p, gl::ShaderSources shaders)
 LumethEditor::~LumethEditor()
 {
     if (! isDemoMode())
-        setUiScale (windowScale);
+        setUiScale (currentScale);
     endOpenGestures();
     stage.removeMouseListener (this);
-    glContext.detach();
+    openGlContext.detach();
 }
 
 void LumethEditor::applyDemoEnvironment()
@@ -148,10 +148,7 @@ void LumethEditor::applyDemoEnvironment()
 
 void LumethEditor::snapWidgetsToState()
 {
-    for (int i = 0; i < 3; ++i)
-        toneSlab.selectGlow[i] = i == toneSlab.selected ? 1.0f : 0.0f;
-    toneSlab.repaint();
-
+    toneSlab.snapToState();
     keySwitch.snapToState();
     customSwitch.snapToState();
     midiSwitch.snapToState();
@@ -187,7 +184,7 @@ void LumethEditor::Stage::paint (juce::Graphics& g)
 
 void LumethEditor::newOpenGLContextCreated()
 {
-    picture.contextCreated (glContext);
+    picture.contextCreated (openGlContext);
     using namespace juce::gl;
     if (lumeth::gl::isSoftwareRenderer ((const char*) glGetString (GL_RENDERER)))
         picture.pacing().useSoftwareRate (lumeth::gl::softwareRasterThreads());
@@ -199,11 +196,11 @@ void LumethEditor::newOpenGLContextCreated()
     juce::OpenGLContext::deactivateCurrentContext();
 }
 
-void LumethEditor::renderOpenGL() { picture.render (glContext); }
-void LumethEditor::openGLContextClosing() { picture.closing (glContext); }
+void LumethEditor::renderOpenGL() { picture.render (openGlContext); }
+void LumethEditor::openGLContextClosing() { picture.closing (openGlContext); }
 
 void LumethEditor::showPictureError (const juce::String& text)
 {
-    errorText = text;
+    pictureErrorText = text;
     repaint();
 }

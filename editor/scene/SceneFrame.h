@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/DesignSize.h"
+#include "ui/Palette.h"
+
 #include <cstdint>
 
 namespace lumeth
@@ -43,14 +46,16 @@ struct SceneFrame
 
     std::int32_t pieceCount = 0;
     GlassPiece pieces[maxPieces] {};
-    float designWidth = 760.0f;
-    float designHeight = 512.0f;
+    float designWidth = layout::designWidth;
+    float designHeight = layout::designHeight;
     float caseRect[4] { 19.76f, 56.24f, 720.48f, 282.72f };   // x, y, w, h
     float keyOn = 1.0f;                                       // key-mode blend 0..1
     float root = -1.0f;                                       // 0..11, -1 none
     float keyMask[12] {};                                     // 1 per pitch class in the key shown
     float rangeLo = 0.0f, rangeHi = 1.0f;                     // seams as fractions of the case width
-    float accent[3] { 0.79f, 1.0f, 0.85f };                   // r, g, b, 0..1
+    float accent[3] { ui::channelOf (ui::toneAccentArgb[0], 16),  // r, g, b, 0..1
+                      ui::channelOf (ui::toneAccentArgb[0], 8),
+                      ui::channelOf (ui::toneAccentArgb[0], 0) };
 
     // Takes the next free piece, or nullptr when the frame is full.
     GlassPiece* emit() noexcept { return pieceCount < maxPieces ? &pieces[pieceCount++] : nullptr; }

@@ -1,9 +1,7 @@
 #include "LumethEditor.h"
 
-#include "DesignRect.h"
 #include "Diagnostics.h"
 #include "ui/Clock.h"
-#include "ui/FreqAxis.h"
 #include "ui/Palette.h"
 
 using namespace lumeth;
@@ -55,74 +53,49 @@ void LumethEditor::syncFromParameters (bool force)
     v.midiActive = v.midi && proc.midiKeyMask.load() != 0;
     const double now = ui::nowSeconds();
 
-    if (force || v.tone != paramView.tone)
+    if (force || v.tone != syncedView.tone)
     {
         toneSlab.selectTone (v.tone, force, now);
-        uiState.tone = v.tone;
+        sharedUi.tone = v.tone;
         if (force)
-            uiState.accent = ui::toneAccent (v.tone);
+            sharedUi.accent = ui::toneAccent (v.tone);
     }
 
-    if (force || v.key != paramView.key)
+    if (force || v.key != syncedView.key)
     {
-        const float t = v.key ? 1.0f : 0.0f;
-        const float shownBlend = force ? t : keyBlendAt (now);
-        float shownKeys[12];
-        for (int i = 0; i < 12; ++i)
-            shownKeys[i] = force ? t : keyAnim (i, now);
-
-        keyBlendFrom = shownBlend;
-        keyBlendStart = force ? -1.0e9 : now;
-        keyBlendTo = t;
-        for (int i = 0; i < 12; ++i)
-            keyAnimFrom[i] = shownKeys[i];
-        keyAnimTo = t;
         if (force)
         {
-            keyAnimStart = -1.0e9;
-            caseArea = caseRect (v.key);
-            rangeZone.setBounds (outerIntRect (caseArea));
+            keyMode.snapTo (v.key);
+            placeCase (caseRect (v.key));
         }
         else
         {
-            keyAnimStart = now;
+            keyMode.retarget (v.key, now);
         }
 
-        keySwitch.isOn = v.key;
-        customSwitch.hidden = ! v.key;
-        midiSwitch.hidden = ! v.key;
-        freqScale.keyOn = v.key;
-        freqScale.repaint();
+        keySwitch.setOn (v.key);
+        customSwitch.setHidden (! v.key);
+        midiSwitch.setHidden (! v.key);
+        freqScale.setKeyOn (v.key);
         stage.repaint();
     }
 
-    customSwitch.isOn = v.custom;
-    midiSwitch.isOn = v.midi;
+    customSwitch.setOn (v.custom);
+    midiSwitch.setOn (v.midi);
     // While a MIDI key is in force the keyboard shows it and a click could
     // only change what is hidden behind it: it takes no clicks and gives no hint.
-    keys.active = v.key && ! v.midiActive;
-    keys.customEdit = v.custom && ! v.midiActive;
-    keys.mask = v.mask;
-    keys.rootNote = (v.custom || v.midiActive) ? -1 : v.root;
-    scaleRail.scaleIndex = v.scale;
-    modePick.moveOn = v.move;
-    muteLow.muted = v.mutelo;
-    muteHigh.muted = v.mutehi;
-    scaleRail.overridden = v.custom || v.midi;
+    keys.setActive (v.key && ! v.midiActive);
+    keys.showKey (v.mask, (v.custom || v.midiActive) ? -1 : v.root, v.custom && ! v.midiActive);
+    scaleRail.showScale (v.scale, v.custom || v.midi);
+    modePick.setMove (v.move);
+    muteLow.setMuted (v.mutelo);
+    muteHigh.setMuted (v.mutehi);
 
-    if (force || v.lo != paramView.lo || v.hi != paramView.hi)
-    {
-        rangeZone.loTarget = ui::logPos (v.lo);
-        rangeZone.hiTarget = ui::logPos (v.hi);
-        if (force)
-        {
-            rangeZone.loPos = rangeZone.loTarget;
-            rangeZone.hiPos = rangeZone.hiTarget;
-        }
-    }
+    if (force || v.lo != syncedView.lo || v.hi != syncedView.hi)
+        rangeZone.showRange (v.lo, v.hi, force);
 
-    if (isDemoMode() && (force || loggedStateDiffers (v, paramView)))
+    if (isDemoMode() && (force || loggedStateDiffers (v, syncedView)))
         logLine (stateLogLine (v, paramValue (ParamIds::heat)));
 
-    paramView = v;
+    syncedView = v;
 }

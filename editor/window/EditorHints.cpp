@@ -16,7 +16,7 @@ juce::String LumethEditor::hintAt (juce::Component* c, juce::Point<float> stageP
 
 juce::String LumethEditor::hintLineText() const
 {
-    return currentHint.isNotEmpty() ? currentHint : juce::String (texts::idleHint);
+    return hintShown.isNotEmpty() ? hintShown : juce::String (texts::idleHint);
 }
 
 void LumethEditor::mouseMove (const juce::MouseEvent& e)
@@ -24,9 +24,9 @@ void LumethEditor::mouseMove (const juce::MouseEvent& e)
     const auto p = e.getEventRelativeTo (&stage).position;
     auto* c = stage.getComponentAt ((int) p.x, (int) p.y);
     const auto text = hintAt (c, p);
-    if (text != currentHint)
+    if (text != hintShown)
     {
-        currentHint = text;
+        hintShown = text;
         repaintHintStrip();
     }
 }
@@ -40,9 +40,9 @@ void LumethEditor::mouseExit (const juce::MouseEvent& e)
 {
     if (stage.getScreenBounds().contains (e.getScreenPosition()))
         return;
-    if (currentHint.isNotEmpty())
+    if (hintShown.isNotEmpty())
     {
-        currentHint.clear();
+        hintShown.clear();
         repaintHintStrip();
     }
 }

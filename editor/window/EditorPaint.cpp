@@ -4,6 +4,8 @@
 #include "Diagnostics.h"
 #include "EditorTexts.h"
 #include "EnvReader.h"
+#include "ui/FreqAxis.h"
+#include "ui/Horizon.h"
 #include "ui/Palette.h"
 #include "ui/ToneFill.h"
 #include "ui/UiFont.h"
@@ -14,9 +16,7 @@ using namespace lumeth;
 
 namespace
 {
-    const juce::Colour backdrop { 0xFF030304 };
-    constexpr float horizonStart = 0.03f, horizonSpan = 0.94f;
-    constexpr int horizonSteps = 40;
+    constexpr int horizonSteps = 40;        // the drawn horizon spans the frequency axis
     constexpr float sparkRadius = 18.0f, sparkPeriod = 1.6f;
     constexpr int errorMaxLines = 8;
     constexpr float errorFontHeight = 11.0f;
@@ -24,7 +24,7 @@ namespace
     void paintWordmark (juce::Graphics& g)
     {
         g.setColour (ui::ink);
-        g.setFont (ui::uiFont (0, layout::wordmarkHeight));
+        g.setFont (ui::uiFont (ui::UiFace::wordmark, layout::wordmarkHeight));
         g.drawText (texts::wordmark, layout::wordmark, juce::Justification::centredLeft, true);
     }
 
@@ -36,8 +36,8 @@ namespace
     juce::ColourGradient horizonGradient (juce::Rectangle<float> c, juce::Colour colour, float middleAlpha)
     {
         const auto clear = ui::withAlphaAmount (colour, 0.0f);
-        juce::ColourGradient grad (clear, c.getX() + 0.03f * c.getWidth(), 0.0f,
-                                   clear, c.getX() + 0.97f * c.getWidth(), 0.0f, false);
+        juce::ColourGradient grad (clear, c.getX() + ui::axisMargin * c.getWidth(), 0.0f,
+                                   clear, c.getX() + (1.0f - ui::axisMargin) * c.getWidth(), 0.0f, false);
         grad.addColour (0.5, ui::withAlphaAmount (colour, middleAlpha));
         return grad;
     }
@@ -45,23 +45,22 @@ namespace
 
 float LumethEditor::horizonY (float x, juce::Rectangle<float> c)
 {
-    const float d = x - 0.5f;
-    return c.getY() + c.getHeight() - (0.3f - 0.085f * d * d) * c.getHeight();
+    return c.getY() + c.getHeight() - ui::horizonHeight (x) * c.getHeight();
 }
 
 void LumethEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (backdrop);
-    g.addTransform (juce::AffineTransform::scale (windowScale));
+    g.fillAll (juce::Colour (ui::backdropArgb));
+    g.addTransform (juce::AffineTransform::scale (currentScale));
     paintWordmark (g);
 
-    const auto c = caseArea.getWidth() > 0.0f && caseArea.getHeight() > 0.0f ? caseArea : caseRect (paramView.key);
+    const auto c = caseArea.getWidth() > 0.0f && caseArea.getHeight() > 0.0f ? caseArea : caseRect (syncedView.key);
     juce::Path horizon;
-    horizon.startNewSubPath (horizonPoint (horizonStart, c));
+    horizon.startNewSubPath (horizonPoint (ui::axisMargin, c));
     for (int i = 1; i <= horizonSteps; ++i)
-        horizon.lineTo (horizonPoint (horizonStart + (float) i * horizonSpan / (float) horizonSteps, c));
+        horizon.lineTo (horizonPoint (ui::axisMargin + (float) i * ui::axisSpan / (float) horizonSteps, c));
 
-    const auto colour = ui::toneAccent (paramView.tone);
+    const auto colour = ui::toneAccent (syncedView.tone);
     const double t = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     const float pulse = (float) std::sin (3.0 * t) * 0.5f + 0.5f;
 
@@ -84,9 +83,9 @@ void LumethEditor::paint (juce::Graphics& g)
 // on screen; in demo mode the wait can be made longer.
 void LumethEditor::scheduleGlAttach()
 {
-    if (glAttachScheduled)
+    if (attachScheduled)
         return;
-    glAttachScheduled = true;
+    attachScheduled = true;
     const int delay = glAttachDelayMs (isDemoMode() ? readEnv ("LUMETH_GL_DELAY") : juce::String());
     glAttachWait.action = [editor = SafePointer<LumethEditor> (this)] { attachGl (editor); };
     glAttachWait.startTimer (delay);
@@ -97,13 +96,13 @@ void LumethEditor::paintOverlay (juce::Graphics& g)
     paintWordmark (g);
 
     g.setColour (ui::inkMid);
-    g.setFont (ui::uiFont (1, layout::hintHeight));
+    g.setFont (ui::uiFont (ui::UiFace::label, layout::hintHeight));
     g.drawText (hintLineText(), layout::hintLine, juce::Justification::centredLeft, true);
 
-    if (errorText.isNotEmpty())
+    if (pictureErrorText.isNotEmpty())
     {
         g.setColour (ui::ink);
-        g.setFont (ui::uiFont (2, errorFontHeight));
-        g.drawFittedText (texts::pictureFailed + errorText, layout::errorArea, juce::Justification::centred, errorMaxLines);
+        g.setFont (ui::uiFont (ui::UiFace::mono, errorFontHeight));
+        g.drawFittedText (texts::pictureFailed + pictureErrorText, layout::errorArea, juce::Justification::centred, errorMaxLines);
     }
 }

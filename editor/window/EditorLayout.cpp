@@ -17,7 +17,7 @@ juce::Point<int> sizeForScale (float scale)
 
 float scaleForSize (int width, int height, float previous)
 {
-    const float s = juce::jmin ((float) height * 0.001953125f, (float) width / designWidth);
+    const float s = juce::jmin ((float) height / designHeight, (float) width / designWidth);
     return s > 0.0f ? s : previous;
 }
 
@@ -48,23 +48,21 @@ void LumethEditor::resized()
     if (! layoutReady)
         return;
 
-    windowScale = layout::scaleForSize (getWidth(), getHeight(), windowScale);
+    currentScale = layout::scaleForSize (getWidth(), getHeight(), currentScale);
     stage.setBounds (0, 0, (int) layout::designWidth, (int) layout::designHeight);
-    stage.setTransform (juce::AffineTransform::scale (windowScale));
+    stage.setTransform (juce::AffineTransform::scale (currentScale));
 
-    if (std::abs (windowScale - settingsPanel.shownScale) > 0.001f)
+    if (std::abs (currentScale - settingsPanel.shownScale) > 0.001f)
     {
-        settingsPanel.shownScale = windowScale;
+        settingsPanel.shownScale = currentScale;
         settingsPanel.repaint();
     }
 
     if (isDemoMode())
         logLine ("resized " + juce::String (getWidth()) + "x" + juce::String (getHeight())
-                 + " scale " + juce::String (windowScale, 3));
+                 + " scale " + juce::String (currentScale, 3));
 
-    if (caseArea.getWidth() <= 0.0f || caseArea.getHeight() <= 0.0f)
-        caseArea = caseRectFor (paramView.key);
-
+    placeCase (caseArea.isEmpty() ? caseRectFor (syncedView.key) : caseArea);
     layoutWidgets();
 
     updateChip.setBounds (layout::updateChip);
@@ -74,6 +72,16 @@ void LumethEditor::resized()
     gripRight.setBounds (layout::gripRight);
     gripBottom.setBounds (layout::gripBottom);
     gripCorner.setBounds (layout::gripCorner);
+}
+
+// The case, blended between key off and on, is the range display's bounds:
+// the one place both are set.
+void LumethEditor::placeCase (juce::Rectangle<float> r)
+{
+    caseArea = r;
+    const auto bounds = outerIntRect (r);
+    if (bounds != rangeZone.getBounds())
+        rangeZone.setBounds (bounds);
 }
 
 void LumethEditor::layoutWidgets()
@@ -87,7 +95,6 @@ void LumethEditor::layoutWidgets()
         { &modePick, layout::modePick },
         { &scaleRail, layout::scaleRail },
         { &freqScale, layout::freqScale },
-        { &rangeZone, caseArea },
     };
     for (const auto& [widget, area] : table)
         widget->setBounds (outerIntRect (area));
