@@ -40,9 +40,7 @@ void FramePacer::reset() noexcept
     software.store (false);
     busy.store (false);
     nextPictureAt.store (0.0);
-    partStart = -1.0;
     cost = 0.0;
-    lastPartDrawn = false;
 }
 
 double FramePacer::intervalAfter (double costSeconds) const noexcept
@@ -50,26 +48,12 @@ double FramePacer::intervalAfter (double costSeconds) const noexcept
     return std::max (shortestInterval, costSeconds * threads / coreBudget);
 }
 
-void FramePacer::frameStarted (double now) noexcept
-{
-    if (partStart < 0.0)
-        return;
-    cost += std::max (0.0, now - partStart);
-    partStart = -1.0;
-    if (lastPartDrawn)
-    {
-        lastPartDrawn = false;
-        nextPictureAt.store (pictureStart + intervalAfter (cost));
-        busy.store (false);
-    }
-}
-
 bool FramePacer::pictureDue (double now) const noexcept
 {
     return now >= nextPictureAt.load();
 }
 
-void FramePacer::stageDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
+void FramePacer::partDrawn (double frameStart, double doneAt, bool firstPart, bool lastPart) noexcept
 {
     if (firstPart)
     {
@@ -78,8 +62,12 @@ void FramePacer::stageDrawn (double frameStart, bool firstPart, bool lastPart) n
         nextPictureAt.store (std::numeric_limits<double>::infinity());
         busy.store (true);
     }
-    partStart = frameStart;
-    lastPartDrawn = lastPart;
+    cost += std::max (0.0, doneAt - frameStart);
+    if (lastPart)
+    {
+        nextPictureAt.store (pictureStart + intervalAfter (cost));
+        busy.store (false);
+    }
 }
 
 bool FramePacer::wantsFrame (double now) const noexcept

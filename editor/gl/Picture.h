@@ -62,12 +62,18 @@ private:
     void drawFrame (GLuint outputFramebuffer, PixelSize picture);
     double now() const;
     void drawPaced (juce::OpenGLContext&, GLuint outputFramebuffer, PixelSize picture);
-    // One picture in three parts; false when there are no targets to draw in.
+    // Takes this picture's inputs and targets; false when there are no
+    // targets to draw in. Then the scene, the bloom and the composite, whole
+    // or (paced) band by band and pass by pass.
     bool startPicture (PixelSize picture);
+    void drawSceneRows (Rows rows = {});
     void bloomPicture();
+    void bloomStep (int step);
     // The composite whole, or band `band` of `bands`; the picture is finished
     // with its last band.
     void finishPicture (GLuint outputFramebuffer, int band = 0, int bands = 1);
+    // Draws one paced part; true when it was the picture's last.
+    bool drawPart (PicturePart, GLuint into);
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -88,9 +94,8 @@ private:
     FramePacer pacer;
     HeldPicture held[2];       // paced: the picture shown, and the next one
     int shownHeld = 0;
-    enum class PacedStage { none, bloom, composite };   // the part the next frame draws
-    PacedStage stage = PacedStage::none;
-    int compositeBand = 0, bandsInPicture = 1;   // paced: the composite's next band, of so many
+    PictureParts parts;        // paced: the parts of the picture being drawn
+    int nextPart = -1;         // and the one the next frame draws; -1 none
 };
 
 } // namespace lumeth::gl

@@ -37,6 +37,7 @@ public:
     void release() noexcept;
 
     bool hdr() const noexcept { return hdrTargets; }
+    PixelSize sceneSize() const noexcept { return size; }
     int remakes() const noexcept { return madeSets; }   // sets made so far
 
     const RenderTarget& scene (int i) const noexcept { return sceneTargets[i]; }
