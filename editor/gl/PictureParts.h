@@ -21,15 +21,17 @@ Rows bandRows (int height, int band, int bands) noexcept;
 int bandsOf (PixelSize picture, int bandPixels) noexcept;
 
 // A software rasteriser keeps all its threads on one framebuffer's drawing
-// until it is done: an audio thread sharing those cores waits that long. So
-// a paced picture is drawn in parts, one a frame, each at most about 5 ms of
-// a 15-thread llvmpipe's time, a 256-sample block's period at 48 kHz: the
-// scene in bands, the bloom chain in a few runs of its passes, then the
-// composite in bands. Measured there: a scene band of 65536 pixels about
-// 2.7 ms, a composite band of 16384 pixels about 4.8 ms, the bloom's eleven
-// passes 0.5 to 2 ms each.
-constexpr int sceneBandPixels = 65536;
-constexpr int compositeBandPixels = 16384;
+// until it is done, and an audio thread sharing those cores may wait that
+// long. So a paced picture is drawn in parts, one a frame, each a few
+// milliseconds of the rasteriser's time, well under a 256-sample block's
+// 5.3 ms at 48 kHz: the scene in bands, the bloom chain in a few runs of its
+// passes, then the composite in bands. Measured on a 15-thread llvmpipe:
+// scene bands of 65536 pixels took about 3 ms and composite bands of 16384
+// about 5 ms, the bloom's eleven passes 0.5 to 2 ms each; with bands half
+// that size an audio thread's slowest 256-sample block took about 3 ms,
+// where it took 4 to 5 ms with the larger ones.
+constexpr int sceneBandPixels = 32768;
+constexpr int compositeBandPixels = 8192;
 // The bloom chain's passes: every halving, then every doubling but the smallest.
 constexpr int bloomSteps = 2 * bloomLevels - 1;
 constexpr int bloomRuns = 3;

@@ -38,34 +38,35 @@ TEST (CompositeBands, SplitTheRowsWholeAndEvenly)
     }
 }
 
-// About 16384 pixels a band, worked by hand: 988 x 666 = 658008 pixels is
-// 40.2 bands' worth, so 41; 1520 x 1024 = 1556480 is 95.0, so 95; never
-// more bands than rows, and at least one.
+// About 8192 pixels a band, worked by hand: 988 x 666 = 658008 pixels is
+// 80.3 bands' worth, so 81; 1520 x 1024 = 1556480 is 190 exactly; 128 x 64
+// is one band and a column more two; never more bands than rows, and at
+// least one.
 TEST (CompositeBands, CountFollowsThePictureSize)
 {
     struct Case { PixelSize picture; int bands; };
-    for (const Case c : { Case { { 988, 666 }, 41 }, Case { { 1520, 1024 }, 95 }, Case { { 128, 128 }, 1 },
-                          Case { { 129, 128 }, 2 }, Case { { 20, 10 }, 1 }, Case { { 100000, 2 }, 2 } })
+    for (const Case c : { Case { { 988, 666 }, 81 }, Case { { 1520, 1024 }, 190 }, Case { { 128, 64 }, 1 },
+                          Case { { 129, 64 }, 2 }, Case { { 20, 10 }, 1 }, Case { { 100000, 2 }, 2 } })
         EXPECT_EQ (bandsOf (c.picture, compositeBandPixels), c.bands) << c.picture.width << " x " << c.picture.height;
 }
 
 // A picture's parts in drawing order, by hand. At scale 2 the picture is
-// 1520 x 1024 and its scene 1081 x 479 = 517799 pixels: 7.9 bands of 65536,
-// so 8; the bloom's eleven passes in runs of 3, 4 and 4; then 95 composite
+// 1520 x 1024 and its scene 1081 x 479 = 517799 pixels: 15.8 bands of 32768,
+// so 16; the bloom's eleven passes in runs of 3, 4 and 4; then 190 composite
 // bands. At scale 0.75 (570 x 384, scene 405 x 180 = 72900 pixels) the scene
-// takes two bands and the composite 219 / 16384 * 1000 = 13.4, so 14.
+// takes three bands and the composite 218880 / 8192 = 26.7, so 27.
 TEST (PictureParts, ComeInDrawingOrder)
 {
     using Kind = PicturePart::Kind;
     struct Expect { int part; Kind kind; int index, of; };
     struct Case { PixelSize picture, scene; int count; std::vector<Expect> parts; };
     const Case cases[] {
-        { { 1520, 1024 }, { 1081, 479 }, 106,
-          { { 0, Kind::scene, 0, 8 }, { 7, Kind::scene, 7, 8 }, { 8, Kind::bloom, 0, 3 }, { 10, Kind::bloom, 2, 3 },
-            { 11, Kind::composite, 0, 95 }, { 105, Kind::composite, 94, 95 } } },
-        { { 570, 384 }, { 405, 180 }, 19,
-          { { 0, Kind::scene, 0, 2 }, { 1, Kind::scene, 1, 2 }, { 2, Kind::bloom, 0, 3 }, { 5, Kind::composite, 0, 14 },
-            { 18, Kind::composite, 13, 14 } } },
+        { { 1520, 1024 }, { 1081, 479 }, 209,
+          { { 0, Kind::scene, 0, 16 }, { 15, Kind::scene, 15, 16 }, { 16, Kind::bloom, 0, 3 },
+            { 18, Kind::bloom, 2, 3 }, { 19, Kind::composite, 0, 190 }, { 208, Kind::composite, 189, 190 } } },
+        { { 570, 384 }, { 405, 180 }, 33,
+          { { 0, Kind::scene, 0, 3 }, { 2, Kind::scene, 2, 3 }, { 3, Kind::bloom, 0, 3 }, { 6, Kind::composite, 0, 27 },
+            { 32, Kind::composite, 26, 27 } } },
     };
     for (const Case& c : cases)
     {

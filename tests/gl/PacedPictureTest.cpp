@@ -80,11 +80,12 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-// At 760 x 512 the scene is 540 x 239: two bands; the composite 24 bands.
+// At 760 x 512 the scene is 540 x 239 = 129060 pixels: four bands of 32768;
+// the composite's 389120 pixels 48 bands of 8192.
 TEST (PacedPicture, IsThePictureOneFrameDrawsAtTheSameInputs)
 {
     const PixelSize size { 760, 512 };
-    ASSERT_EQ (PictureParts (size, sceneTargetSize (size.width, 760.0f)).count(), 2 + bloomRuns + 24);
+    ASSERT_EQ (PictureParts (size, sceneTargetSize (size.width, 760.0f)).count(), 4 + bloomRuns + 48);
 
     const auto direct = picturesOf (false, size);
     const auto paced = picturesOf (true, size);
