@@ -79,13 +79,13 @@ void Picture::render (juce::OpenGLContext& context)
 }
 
 // A paced picture is drawn in parts, one a frame (see PictureParts): the
-// scene in bands, the bloom a pass at a time, then the composite in bands
-// into the held picture not on show; it shows from the frame after its last
-// band. Each frame first shows the held picture, then draws its part and
-// waits for the rasteriser to work it out, a few milliseconds of its
+// scene in bands, the bloom in runs of its passes, then the composite in
+// bands into the held picture not on show; it shows from the frame after its
+// last band. Each frame first shows the held picture, then draws its part
+// and waits for the rasteriser to work it out, a few milliseconds of its
 // threads, so the pacer counts what the frame cost without the wait for the
-// next tick; then it binds the window's framebuffer again. A new size starts a picture at once and shows the old
-// one stretched.
+// next tick; then it binds the window's framebuffer again. A new size starts
+// a picture at once and shows the old one stretched.
 void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize picture)
 {
     // The pacer weighs what the pictures cost, so it reads the wall clock.
