@@ -41,6 +41,7 @@ void FramePacer::reset() noexcept
     busy.store (false);
     nextPictureAt.store (0.0);
     cost = 0.0;
+    lastPartCost = shortestInterval;
 }
 
 double FramePacer::intervalAfter (double costSeconds) const noexcept
@@ -55,6 +56,12 @@ bool FramePacer::pictureDue (double now) const noexcept
 
 void FramePacer::partDrawn (double frameStart, double doneAt, bool firstPart, bool lastPart) noexcept
 {
+    lastPartCost = std::max (0.0, doneAt - frameStart);
+    partFlushed (frameStart, firstPart, lastPart);
+}
+
+void FramePacer::partFlushed (double frameStart, bool firstPart, bool lastPart) noexcept
+{
     if (firstPart)
     {
         pictureStart = frameStart;
@@ -62,7 +69,7 @@ void FramePacer::partDrawn (double frameStart, double doneAt, bool firstPart, bo
         nextPictureAt.store (std::numeric_limits<double>::infinity());
         busy.store (true);
     }
-    cost += std::max (0.0, doneAt - frameStart);
+    cost += lastPartCost;
     if (lastPart)
     {
         nextPictureAt.store (pictureStart + intervalAfter (cost));

@@ -23,8 +23,9 @@ int softwareRasterThreads() noexcept;
 // A part's cost is the wall time of its frame's drawing, from the frame's
 // start until the rasteriser has worked it out: the picture waits for each
 // part before it tells the pacer, so the wait for the next tick is not
-// counted. The message thread asks for a frame on every tick while a picture
-// is in parts, and on the first tick a new one is due.
+// counted. A part that could not be waited for is weighed as the last one
+// measured. The message thread asks for a frame on every tick while a
+// picture is in parts, and on the first tick a new one is due.
 class FramePacer
 {
 public:
@@ -43,6 +44,9 @@ public:
     // Render thread, after a part of a picture was drawn in a frame that
     // started at frameStart and was worked out by doneAt.
     void partDrawn (double frameStartSeconds, double doneAtSeconds, bool firstPart, bool lastPart) noexcept;
+    // Render thread, after a part that was not waited for: it costs what
+    // the last measured part did (a whole frame's time before any was).
+    void partFlushed (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
 
     // Message thread: true while a frame should be asked for. Never true
     // unless paced.
@@ -58,6 +62,7 @@ private:
     // render thread only
     double threads = 1.0;
     double pictureStart = 0.0, cost = 0.0;
+    double lastPartCost = shortestInterval;
 };
 
 } // namespace lumeth::gl

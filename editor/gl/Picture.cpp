@@ -84,8 +84,11 @@ void Picture::render (juce::OpenGLContext& context)
 // last band. Each frame first shows the held picture, then draws its part
 // and waits for the rasteriser to work it out, a few milliseconds of its
 // threads, so the pacer counts what the frame cost without the wait for the
-// next tick; then it binds the window's framebuffer again. A new size starts
-// a picture at once and shows the old one stretched.
+// next tick; then it binds the window's framebuffer again. In a frame that
+// repaints widgets JUCE holds the host's message thread until they are
+// painted: there the part is only flushed, worked out while the widgets are
+// painted and at the buffer swap, and weighed as the parts measured before
+// it. A new size starts a picture at once and shows the old one stretched.
 void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize picture)
 {
     // The pacer weighs what the pictures cost, so it reads the wall clock.
@@ -118,8 +121,16 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     if (nextPart >= 0)
     {
         const bool last = drawPart (parts[nextPart], into);
-        glFinish();
-        pacer.partDrawn (frameStart, ui::nowSeconds(), begin, last);
+        if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+        {
+            glFlush();
+            pacer.partFlushed (frameStart, begin, last);
+        }
+        else
+        {
+            glFinish();
+            pacer.partDrawn (frameStart, ui::nowSeconds(), begin, last);
+        }
         nextPart = last ? -1 : nextPart + 1;
     }
     glBindFramebuffer (GL_FRAMEBUFFER, output);

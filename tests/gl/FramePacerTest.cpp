@@ -84,6 +84,27 @@ TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
     EXPECT_NEAR (pacer.intervalAfter (0.13), 1.56, 1e-9);
 }
 
+// Parts drawn while JUCE holds the message thread are not waited for: each
+// costs what the last measured part did, a 60th of a second before any was.
+// On 12 threads at 1.25 cores: two such parts first, 2/60 s, take the next
+// picture 0.32 s after this one's start; then a part measured at 0.005 s
+// and two more flushed, 0.015 s, 0.144 s after the next one's.
+TEST (FramePacer, APartNotWaitedForCostsAsTheLastOneMeasured)
+{
+    FramePacer pacer;
+    pacer.useSoftwareRate (12);
+    pacer.partFlushed (50.0, true, false);
+    pacer.partFlushed (50.02, false, true);
+    EXPECT_FALSE (pacer.pictureDue (50.319));
+    EXPECT_TRUE (pacer.pictureDue (50.321));
+
+    pacer.partDrawn (51.0, 51.005, true, false);
+    pacer.partFlushed (51.02, false, false);
+    pacer.partFlushed (51.04, false, true);
+    EXPECT_FALSE (pacer.pictureDue (51.143));
+    EXPECT_TRUE (pacer.pictureDue (51.145));
+}
+
 TEST (FramePacer, CheapPicturesComeAtMostSixtyTimesASecond)
 {
     FramePacer pacer;
