@@ -41,7 +41,7 @@ void FramePacer::reset() noexcept
     busy.store (false);
     nextPictureAt.store (0.0);
     cost = 0.0;
-    lastPartCost = shortestInterval;
+    lastPartDrawn = false;
 }
 
 double FramePacer::intervalAfter (double costSeconds) const noexcept
@@ -54,13 +54,7 @@ bool FramePacer::pictureDue (double now) const noexcept
     return now >= nextPictureAt.load();
 }
 
-void FramePacer::partDrawn (double frameStart, double doneAt, bool firstPart, bool lastPart) noexcept
-{
-    lastPartCost = std::max (0.0, doneAt - frameStart);
-    partFlushed (frameStart, firstPart, lastPart);
-}
-
-void FramePacer::partFlushed (double frameStart, bool firstPart, bool lastPart) noexcept
+void FramePacer::partDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
 {
     if (firstPart)
     {
@@ -69,9 +63,15 @@ void FramePacer::partFlushed (double frameStart, bool firstPart, bool lastPart) 
         nextPictureAt.store (std::numeric_limits<double>::infinity());
         busy.store (true);
     }
-    cost += lastPartCost;
-    if (lastPart)
+    lastPartDrawn = lastPart;
+}
+
+void FramePacer::partMeasured (double seconds) noexcept
+{
+    cost += std::max (0.0, seconds);
+    if (lastPartDrawn)
     {
+        lastPartDrawn = false;
         nextPictureAt.store (pictureStart + intervalAfter (cost));
         busy.store (false);
     }

@@ -21,11 +21,10 @@ int softwareRasterThreads() noexcept;
 // part a frame; frames in between show the held picture again.
 //
 // A part's cost is the wall time of its frame's drawing, from the frame's
-// start until the rasteriser has worked it out: the picture waits for each
-// part before it tells the pacer, so the wait for the next tick is not
-// counted. A part that could not be waited for is weighed as the last one
-// measured. The message thread asks for a frame on every tick while a
-// picture is in parts, and on the first tick a new one is due.
+// start until the rasteriser had worked it out, as the picture measures it
+// (see PartTimer); the wait for the next tick is not counted. The message
+// thread asks for a frame on every tick while a picture is in parts or its
+// last part's cost is still to come, and on the first tick a new one is due.
 class FramePacer
 {
 public:
@@ -42,11 +41,10 @@ public:
     // Render thread: true once a new picture may begin.
     bool pictureDue (double nowSeconds) const noexcept;
     // Render thread, after a part of a picture was drawn in a frame that
-    // started at frameStart and was worked out by doneAt.
-    void partDrawn (double frameStartSeconds, double doneAtSeconds, bool firstPart, bool lastPart) noexcept;
-    // Render thread, after a part that was not waited for: it costs what
-    // the last measured part did (a whole frame's time before any was).
-    void partFlushed (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
+    // started at this time.
+    void partDrawn (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
+    // Render thread: what the part drawn last cost, once it is known.
+    void partMeasured (double seconds) noexcept;
 
     // Message thread: true while a frame should be asked for. Never true
     // unless paced.
@@ -57,12 +55,12 @@ public:
 
 private:
     std::atomic<bool> software { false };
-    std::atomic<bool> busy { false };          // a picture in parts
+    std::atomic<bool> busy { false };          // a picture in parts, or its last part unmeasured
     std::atomic<double> nextPictureAt { 0.0 };
     // render thread only
     double threads = 1.0;
     double pictureStart = 0.0, cost = 0.0;
-    double lastPartCost = shortestInterval;
+    bool lastPartDrawn = false;
 };
 
 } // namespace lumeth::gl

@@ -81,18 +81,17 @@ void Picture::render (juce::OpenGLContext& context)
 // A paced picture is drawn in parts, one a frame (see PictureParts): the
 // scene in bands, the bloom in runs of its passes, then the composite in
 // bands into the held picture not on show; it shows from the frame after its
-// last band. Each frame first shows the held picture, then draws its part
-// and waits for the rasteriser to work it out, a few milliseconds of its
-// threads, so the pacer counts what the frame cost without the wait for the
-// next tick; then it binds the window's framebuffer again. In a frame that
-// repaints widgets JUCE holds the host's message thread until they are
-// painted: there the part is only flushed, worked out while the widgets are
-// painted and at the buffer swap, and weighed as the parts measured before
-// it. A new size starts a picture at once and shows the old one stretched.
+// last band. Each frame first shows the held picture, then draws its part,
+// flushes it and binds the window's framebuffer again: the rasteriser works
+// the part out while JUCE paints the widgets and at the buffer swap, a few
+// milliseconds of its threads, and the next frame reads what it cost. A new
+// size starts a picture at once and shows the old one stretched.
 void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize picture)
 {
     // The pacer weighs what the pictures cost, so it reads the wall clock.
     const double frameStart = ui::nowSeconds();
+    partTimer.frameStarted (frameStart);
+    takePartMeasure();
     HeldPicture& shown = held[shownHeld];
     HeldPicture& next = held[1 - shownHeld];
 
@@ -114,26 +113,29 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     {
         nextPart = startPicture (picture) ? 0 : -1;
         if (nextPart < 0)
-            pacer.partDrawn (frameStart, ui::nowSeconds(), true, true);
+        {
+            pacer.partDrawn (frameStart, true, true);
+            pacer.partMeasured (ui::nowSeconds() - frameStart);
+        }
         else
             parts = PictureParts (picture, targets.sceneSize());
     }
     if (nextPart >= 0)
     {
         const bool last = drawPart (parts[nextPart], into);
-        if (juce::MessageManager::existsAndIsLockedByCurrentThread())
-        {
-            glFlush();
-            pacer.partFlushed (frameStart, begin, last);
-        }
-        else
-        {
-            glFinish();
-            pacer.partDrawn (frameStart, ui::nowSeconds(), begin, last);
-        }
+        partTimer.partDrawn();
+        pacer.partDrawn (frameStart, begin, last);
+        takePartMeasure();
         nextPart = last ? -1 : nextPart + 1;
     }
     glBindFramebuffer (GL_FRAMEBUFFER, output);
+}
+
+void Picture::takePartMeasure()
+{
+    double seconds = 0.0;
+    if (partTimer.measured (seconds))
+        pacer.partMeasured (seconds);
 }
 
 bool Picture::drawPart (PicturePart part, GLuint into)
@@ -275,6 +277,7 @@ void Picture::closing (juce::OpenGLContext&)
     targets.release();
     held[0].release();
     held[1].release();
+    partTimer.release();
     shownHeld = 0;
     nextPart = -1;
     pacer.reset();

@@ -5,6 +5,7 @@
 #include "FramePacer.h"
 #include "GlassPacking.h"
 #include "HeldPicture.h"
+#include "PartTimer.h"
 #include "PictureClock.h"
 #include "ProgramSet.h"
 #include "Quad.h"
@@ -74,6 +75,7 @@ private:
     void finishPicture (GLuint outputFramebuffer, int band = 0, int bands = 1);
     // Draws one paced part; true when it was the picture's last.
     bool drawPart (PicturePart, GLuint into);
+    void takePartMeasure();   // tells the pacer what the last part cost, once known
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -92,6 +94,7 @@ private:
     float pixelsPerDesignUnit = 1.0f;
     GlassUniforms glass;
     FramePacer pacer;
+    PartTimer partTimer;
     HeldPicture held[2];       // paced: the picture shown, and the next one
     int shownHeld = 0;
     PictureParts parts;        // paced: the parts of the picture being drawn

@@ -56,10 +56,12 @@ TEST (FramePacer, WithAGpuEveryFrameIsAPictureAndNoneIsAskedFor)
 }
 
 // One picture in three parts on 15 threads, drawn in frames that start at
-// 100.0, 100.05 and 100.2 s and are worked out 0.02, 0.01 and 0.10 s later:
-// 0.13 s of drawing. The waits for the next tick in between are not drawing.
-// 15 threads busy for 0.13 s are 1.95 core-seconds, which at 1.25 cores is
-// 1.56 s from the picture's start to the next.
+// 100.0, 100.05 and 100.2 s and cost 0.02, 0.01 and 0.10 s: 0.13 s of
+// drawing. The waits for the next tick in between are not drawing. 15
+// threads busy for 0.13 s are 1.95 core-seconds, which at 1.25 cores is
+// 1.56 s from the picture's start to the next. A part's cost is known a
+// frame after it: until the last one's is, frames are asked for and no new
+// picture is due.
 TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
 {
     FramePacer pacer;
@@ -68,48 +70,35 @@ TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
     EXPECT_TRUE (pacer.wantsFrame (100.0)) << "the first picture is due at once";
 
     ASSERT_TRUE (pacer.pictureDue (100.0));
-    pacer.partDrawn (100.0, 100.02, true, false);
+    pacer.partDrawn (100.0, true, false);
     EXPECT_FALSE (pacer.pictureDue (100.03));
     EXPECT_TRUE (pacer.wantsFrame (100.03)) << "the next part is asked for";
 
-    pacer.partDrawn (100.05, 100.06, false, false);
-    EXPECT_TRUE (pacer.wantsFrame (100.1));
-    pacer.partDrawn (100.2, 100.3, false, true);
+    pacer.partMeasured (0.02);
+    pacer.partDrawn (100.05, false, false);
+    pacer.partMeasured (0.01);
+    pacer.partDrawn (100.2, false, true);
+    EXPECT_TRUE (pacer.wantsFrame (100.25)) << "the frame that measures the last part is asked for";
+    EXPECT_FALSE (pacer.pictureDue (105.0));
 
+    pacer.partMeasured (0.10);
     EXPECT_FALSE (pacer.wantsFrame (100.31));
     EXPECT_FALSE (pacer.wantsFrame (101.55));
     EXPECT_FALSE (pacer.pictureDue (101.55));
     EXPECT_TRUE (pacer.pictureDue (101.561));
     EXPECT_TRUE (pacer.wantsFrame (101.561));
     EXPECT_NEAR (pacer.intervalAfter (0.13), 1.56, 1e-9);
-}
 
-// Parts drawn while JUCE holds the message thread are not waited for: each
-// costs what the last measured part did, a 60th of a second before any was.
-// On 12 threads at 1.25 cores: two such parts first, 2/60 s, take the next
-// picture 0.32 s after this one's start; then a part measured at 0.005 s
-// and two more flushed, 0.015 s, 0.144 s after the next one's.
-TEST (FramePacer, APartNotWaitedForCostsAsTheLastOneMeasured)
-{
-    FramePacer pacer;
-    pacer.useSoftwareRate (12);
-    pacer.partFlushed (50.0, true, false);
-    pacer.partFlushed (50.02, false, true);
-    EXPECT_FALSE (pacer.pictureDue (50.319));
-    EXPECT_TRUE (pacer.pictureDue (50.321));
-
-    pacer.partDrawn (51.0, 51.005, true, false);
-    pacer.partFlushed (51.02, false, false);
-    pacer.partFlushed (51.04, false, true);
-    EXPECT_FALSE (pacer.pictureDue (51.143));
-    EXPECT_TRUE (pacer.pictureDue (51.145));
+    pacer.partMeasured (5.0);   // a frame that drew no part measures nothing more
+    EXPECT_TRUE (pacer.pictureDue (101.561));
 }
 
 TEST (FramePacer, CheapPicturesComeAtMostSixtyTimesASecond)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (2);
-    pacer.partDrawn (10.0, 10.001, true, true);
+    pacer.partDrawn (10.0, true, true);
+    pacer.partMeasured (0.001);
     EXPECT_FALSE (pacer.pictureDue (10.01));
     EXPECT_TRUE (pacer.pictureDue (10.0 + 1.0 / 60.0 + 1e-9));
     EXPECT_NEAR (pacer.intervalAfter (0.0), 1.0 / 60.0, 1e-12);
@@ -120,7 +109,7 @@ TEST (FramePacer, AClosedContextStartsTheNextAfresh)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (8);
-    pacer.partDrawn (5.0, 5.5, true, false);
+    pacer.partDrawn (5.0, true, false);
     pacer.reset();
     EXPECT_FALSE (pacer.paced());
     EXPECT_FALSE (pacer.wantsFrame (5.6));
