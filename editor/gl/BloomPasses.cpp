@@ -11,37 +11,51 @@ void setHalfTexel (UniformCache& u, GLuint program, const RenderTarget& source) 
 {
     glUniform2f (u.locate (program, "H"), 0.5f / (float) source.width, 0.5f / (float) source.height);
 }
+
+void halve (GLuint program, UniformCache& u, const RenderTarget& source, const RenderTarget& dest) noexcept
+{
+    glUseProgram (program);
+    glUniform1i (u.locate (program, "S"), 0);
+    glBindFramebuffer (GL_FRAMEBUFFER, dest.framebufferId);
+    bindTexture (0, source.textureId);
+    setHalfTexel (u, program, source);
+    Quad::draw (dest.width, dest.height);
+}
+
+void doubleAdding (GLuint program, UniformCache& u, const RenderTarget& source, const RenderTarget& added,
+                   const RenderTarget& dest) noexcept
+{
+    glUseProgram (program);
+    glUniform1i (u.locate (program, "S"), 0);
+    glUniform1i (u.locate (program, "A"), 1);
+    glBindFramebuffer (GL_FRAMEBUFFER, dest.framebufferId);
+    bindTexture (1, added.textureId);
+    bindTexture (0, source.textureId);
+    setHalfTexel (u, program, source);
+    Quad::draw (dest.width, dest.height);
+}
 } // namespace
+
+void drawBloomStep (GLuint downProgram, GLuint upProgram, UniformCache& u, const RenderTargets& targets,
+                    const RenderTarget& scene, int step) noexcept
+{
+    if (step < bloomLevels)
+    {
+        const int k = step;
+        halve (downProgram, u, k == 0 ? scene : targets.down (k - 1), targets.down (k));
+        return;
+    }
+    // The largest up level is the bloom; the smallest up level is never drawn.
+    const int k = bloomSteps - 1 - step;
+    const RenderTarget& source = k == bloomLevels - 2 ? targets.down (bloomLevels - 1) : targets.up (k + 1);
+    doubleAdding (upProgram, u, source, targets.down (k), targets.up (k));
+}
 
 void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache& u, const RenderTargets& targets,
                 const RenderTarget& scene) noexcept
 {
-    glUseProgram (downProgram);
-    glUniform1i (u.locate (downProgram, "S"), 0);
-    for (int k = 0; k < bloomLevels; ++k)
-    {
-        const RenderTarget& source = k == 0 ? scene : targets.down (k - 1);
-        const RenderTarget& dest = targets.down (k);
-        glBindFramebuffer (GL_FRAMEBUFFER, dest.framebufferId);
-        bindTexture (0, source.textureId);
-        setHalfTexel (u, downProgram, source);
-        Quad::draw (dest.width, dest.height);
-    }
-
-    // The largest up level is the bloom; the smallest up level is never drawn.
-    glUseProgram (upProgram);
-    glUniform1i (u.locate (upProgram, "S"), 0);
-    glUniform1i (u.locate (upProgram, "A"), 1);
-    for (int k = bloomLevels - 2; k >= 0; --k)
-    {
-        const RenderTarget& source = k == bloomLevels - 2 ? targets.down (bloomLevels - 1) : targets.up (k + 1);
-        const RenderTarget& dest = targets.up (k);
-        glBindFramebuffer (GL_FRAMEBUFFER, dest.framebufferId);
-        bindTexture (1, targets.down (k).textureId);
-        bindTexture (0, source.textureId);
-        setHalfTexel (u, upProgram, source);
-        Quad::draw (dest.width, dest.height);
-    }
+    for (int step = 0; step < bloomSteps; ++step)
+        drawBloomStep (downProgram, upProgram, u, targets, scene, step);
 }
 
 } // namespace lumeth::gl

@@ -70,12 +70,7 @@ void drawComposite (GLuint program, UniformCache& u, const FrameValues& f, const
     // A band is a scissor over the whole picture's quad: every pixel in it
     // sees the same coordinates and inputs as in one pass, and the clear
     // below keeps to it too.
-    const bool band = in.rows.count > 0;
-    if (band)
-    {
-        glEnable (GL_SCISSOR_TEST);
-        glScissor (0, in.rows.first, picture.width, in.rows.count);
-    }
+    const ScissoredRows band (picture.width, in.rows);
     if (in.fade < 1.0f)
     {
         clearPicture (picture);
@@ -85,8 +80,6 @@ void drawComposite (GLuint program, UniformCache& u, const FrameValues& f, const
     }
     Quad::draw (picture.width, picture.height);
     glDisable (GL_BLEND);
-    if (band)
-        glDisable (GL_SCISSOR_TEST);
 }
 
 } // namespace lumeth::gl

@@ -40,7 +40,6 @@ void FramePacer::reset() noexcept
     software.store (false);
     busy.store (false);
     nextPictureAt.store (0.0);
-    partStart = -1.0;
     cost = 0.0;
     lastPartDrawn = false;
 }
@@ -50,26 +49,12 @@ double FramePacer::intervalAfter (double costSeconds) const noexcept
     return std::max (shortestInterval, costSeconds * threads / coreBudget);
 }
 
-void FramePacer::frameStarted (double now) noexcept
-{
-    if (partStart < 0.0)
-        return;
-    cost += std::max (0.0, now - partStart);
-    partStart = -1.0;
-    if (lastPartDrawn)
-    {
-        lastPartDrawn = false;
-        nextPictureAt.store (pictureStart + intervalAfter (cost));
-        busy.store (false);
-    }
-}
-
 bool FramePacer::pictureDue (double now) const noexcept
 {
     return now >= nextPictureAt.load();
 }
 
-void FramePacer::stageDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
+void FramePacer::partDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
 {
     if (firstPart)
     {
@@ -78,8 +63,18 @@ void FramePacer::stageDrawn (double frameStart, bool firstPart, bool lastPart) n
         nextPictureAt.store (std::numeric_limits<double>::infinity());
         busy.store (true);
     }
-    partStart = frameStart;
     lastPartDrawn = lastPart;
+}
+
+void FramePacer::partMeasured (double seconds) noexcept
+{
+    cost += std::max (0.0, seconds);
+    if (lastPartDrawn)
+    {
+        lastPartDrawn = false;
+        nextPictureAt.store (pictureStart + intervalAfter (cost));
+        busy.store (false);
+    }
 }
 
 bool FramePacer::wantsFrame (double now) const noexcept

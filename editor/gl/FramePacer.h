@@ -20,11 +20,11 @@ int softwareRasterThreads() noexcept;
 // averages at most coreBudget cores. A paced picture is drawn in parts, one
 // part a frame; frames in between show the held picture again.
 //
-// A part's cost is the time from its frame's start to the next frame's: the
-// rasteriser finishes a frame's drawing at its buffer swap, after the part's
-// own calls, so only the next frame sees its end. The message thread asks for
-// a frame on every tick while a picture is in parts or its last part is yet
-// to be measured, and on the first tick it is due.
+// A part's cost is the wall time of its frame's drawing, from the frame's
+// start until the rasteriser had worked it out, as the picture measures it
+// (see PartTimer); the wait for the next tick is not counted. The message
+// thread asks for a frame on every tick while a picture is in parts or its
+// last part's cost is still to come, and on the first tick a new one is due.
 class FramePacer
 {
 public:
@@ -38,14 +38,13 @@ public:
 
     bool paced() const noexcept { return software.load(); }
 
-    // Render thread, at the start of every paced frame: ends the measure of
-    // the part drawn in the frame before.
-    void frameStarted (double nowSeconds) noexcept;
     // Render thread: true once a new picture may begin.
     bool pictureDue (double nowSeconds) const noexcept;
-    // Render thread, after drawing a part of a picture in a frame that
+    // Render thread, after a part of a picture was drawn in a frame that
     // started at this time.
-    void stageDrawn (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
+    void partDrawn (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
+    // Render thread: what the part drawn last cost, once it is known.
+    void partMeasured (double seconds) noexcept;
 
     // Message thread: true while a frame should be asked for. Never true
     // unless paced.
@@ -60,7 +59,7 @@ private:
     std::atomic<double> nextPictureAt { 0.0 };
     // render thread only
     double threads = 1.0;
-    double pictureStart = 0.0, partStart = -1.0, cost = 0.0;
+    double pictureStart = 0.0, cost = 0.0;
     bool lastPartDrawn = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "ui/Palette.h"
 
-#include <algorithm>
 
 namespace lumeth::gl
 {
@@ -32,18 +31,18 @@ void bindTexture (int unit, GLuint texture) noexcept
     glBindTexture (GL_TEXTURE_2D, texture);
 }
 
-Rows bandRows (int height, int band, int bands) noexcept
+ScissoredRows::ScissoredRows (int width, Rows rows) noexcept : on (rows.count > 0)
 {
-    bands = std::max (1, bands);
-    const auto edge = [height, bands] (int b) { return (int) ((long long) height * b / bands); };
-    return { edge (band), edge (band + 1) - edge (band) };
+    if (! on)
+        return;
+    glEnable (GL_SCISSOR_TEST);
+    glScissor (0, rows.first, width, rows.count);
 }
 
-int compositeBands (PixelSize picture) noexcept
+ScissoredRows::~ScissoredRows()
 {
-    const long long pixels = (long long) picture.width * picture.height;
-    const long long bands = (pixels + compositeBandPixels - 1) / compositeBandPixels;
-    return (int) std::clamp (bands, 1LL, (long long) std::max (1, picture.height));
+    if (on)
+        glDisable (GL_SCISSOR_TEST);
 }
 
 } // namespace lumeth::gl

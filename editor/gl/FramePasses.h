@@ -2,6 +2,7 @@
 
 #include "DisplayAnalysis.h"
 #include "GlassPacking.h"
+#include "PictureParts.h"
 #include "RenderTargets.h"
 #include "ToneLook.h"
 #include "UniformCache.h"
@@ -30,32 +31,30 @@ void setCommonUniforms (UniformCache&, GLuint program, int width, int height, co
 // Texture unit `unit` active, `texture` bound to it.
 void bindTexture (int unit, GLuint texture) noexcept;
 
-// The rays into `write`, fed back from `previous`.
+// The rays into `write`, fed back from `previous`; only its rows when they
+// are given, each pixel as the whole pass has it.
 void drawScene (GLuint program, UniformCache&, const FrameValues&, const DisplayAnalysis&,
-                const RenderTarget& write, const RenderTarget& previous) noexcept;
+                const RenderTarget& write, const RenderTarget& previous, Rows rows = {}) noexcept;
 
 // Six halvings of the scene, then five doublings each adding its down level.
 void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache&,
                 const RenderTargets&, const RenderTarget& scene) noexcept;
+// Pass `step` of those bloomSteps alone, the halvings first.
+void drawBloomStep (GLuint downProgram, GLuint upProgram, UniformCache&,
+                    const RenderTargets&, const RenderTarget& scene, int step) noexcept;
 
-// Rows first .. first + count - 1 of a picture, counted from the bottom as GL does.
-struct Rows
+// Draws only `rows` of what follows while it lives, when there are any.
+class ScissoredRows
 {
-    int first = 0;
-    int count = 0;
+public:
+    ScissoredRows (int width, Rows rows) noexcept;
+    ~ScissoredRows();
+    ScissoredRows (const ScissoredRows&) = delete;
+    ScissoredRows& operator= (const ScissoredRows&) = delete;
+
+private:
+    bool on;
 };
-
-// Band `band` of `bands` horizontal bands that split `height` rows, from the
-// bottom, the bands differing by at most one row.
-Rows bandRows (int height, int band, int bands) noexcept;
-
-// How many bands a composite drawn by a software rasteriser is split into,
-// one band a frame: each about compositeBandPixels pixels, about 4 ms of a
-// 15-thread rasteriser's time (a band's cost grows with its rows: about
-// 0.25 us a pixel), short enough that an audio thread sharing its cores
-// keeps a 5 ms block's deadline.
-constexpr int compositeBandPixels = 16384;
-int compositeBands (PixelSize picture) noexcept;
 
 struct CompositeInputs
 {

@@ -11,25 +11,14 @@ GLuint HeldPicture::target (PixelSize picture)
 
     release();
     size = picture;
-    glGenTextures (1, &held.textureId);
-    glBindTexture (GL_TEXTURE_2D, held.textureId);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture (GL_TEXTURE_2D, 0);
-    glGenFramebuffers (1, &held.framebufferId);
-    glBindFramebuffer (GL_FRAMEBUFFER, held.framebufferId);
-    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, held.textureId, 0);
-    held.width = picture.width;
-    held.height = picture.height;
-    glGenVertexArrays (1, &vertexArray);
-
-    if (glCheckFramebufferStatus (GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    GLenum status = 0;
+    held = makeTarget (picture, GL_RGBA8, GL_UNSIGNED_BYTE, GL_NEAREST, status);
+    if (held.framebufferId == 0)
     {
-        release();
-        size = picture;
         refused = true;   // not again at this size
+        return 0;
     }
+    glGenVertexArrays (1, &vertexArray);
     return held.framebufferId;
 }
 
@@ -53,14 +42,10 @@ void HeldPicture::showIn (juce::OpenGLContext& context, GLuint framebuffer, Pixe
 
 void HeldPicture::release() noexcept
 {
-    if (held.framebufferId != 0)
-        glDeleteFramebuffers (1, &held.framebufferId);
-    if (held.textureId != 0)
-        glDeleteTextures (1, &held.textureId);
+    removeTarget (held);
     if (vertexArray != 0)
         glDeleteVertexArrays (1, &vertexArray);
     vertexArray = 0;
-    held = {};
     size = {};
     hasPicture = false;
     refused = false;

@@ -78,29 +78,26 @@ void Picture::render (juce::OpenGLContext& context)
     glUseProgram (0);
 }
 
-// A paced picture is drawn in parts, one a frame: the scene, the bloom, then
-// the composite into the held picture not on show, in horizontal bands of
-// about the same cost, a frame each; it shows from the frame after its last
-// band. A band keeps the rasteriser's threads busy for a few milliseconds
-// where the whole composite took a hundred and more, a wait that a
-// normal-priority audio thread on the same cores could not absorb. Each frame first shows the held picture, then draws its part and
-// binds the window's framebuffer again. A software rasteriser works out one
-// framebuffer's drawing when the next is drawn into or read, on the thread
-// that draws: so each part's last pass is worked out at the buffer swap,
-// after JUCE let go of the message thread, as a direct draw's composite is;
-// only the small bloom levels before it are worked out while JUCE holds it.
-// A new size starts a picture at once and shows the old one stretched.
+// A paced picture is drawn in parts, one a frame (see PictureParts): the
+// scene in bands, the bloom in runs of its passes, then the composite in
+// bands into the held picture not on show; it shows from the frame after its
+// last band. Each frame first shows the held picture, then draws its part,
+// flushes it and binds the window's framebuffer again: the rasteriser works
+// the part out while JUCE paints the widgets and at the buffer swap, a few
+// milliseconds of its threads, and the next frame reads what it cost. A new
+// size starts a picture at once and shows the old one stretched.
 void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize picture)
 {
     // The pacer weighs what the pictures cost, so it reads the wall clock.
-    const double now = ui::nowSeconds();
-    pacer.frameStarted (now);
+    const double frameStart = ui::nowSeconds();
+    partTimer.frameStarted (frameStart);
+    takePartMeasure();
     HeldPicture& shown = held[shownHeld];
     HeldPicture& next = held[1 - shownHeld];
 
-    const bool begin = stage == PacedStage::none && (pacer.pictureDue (now) || ! shown.holds (picture));
-    const GLuint into = begin || stage == PacedStage::composite
-                            ? next.target (begin ? picture : values.picture) : 0;
+    const bool begin = nextPart < 0 && (pacer.pictureDue (frameStart) || ! shown.holds (picture));
+    const bool composing = begin || (nextPart >= 0 && parts[nextPart].kind == PicturePart::Kind::composite);
+    const GLuint into = composing ? next.target (begin ? picture : values.picture) : 0;
     if (begin && into == 0)
     {
         drawFrame (output, picture);   // no framebuffer of this size to hold it in
@@ -114,39 +111,67 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
 
     if (begin)
     {
-        const bool started = startPicture (picture);
-        stage = started ? PacedStage::bloom : PacedStage::none;
-        compositeBand = 0;
-        bandsInPicture = compositeBands (picture);
-        pacer.stageDrawn (now, true, ! started);
-    }
-    else if (stage == PacedStage::bloom)
-    {
-        bloomPicture();
-        stage = PacedStage::composite;
-        pacer.stageDrawn (now, false, false);
-    }
-    else if (stage == PacedStage::composite)
-    {
-        const bool last = into == 0 || compositeBand + 1 >= bandsInPicture;
-        if (into != 0)
-            finishPicture (into, compositeBand++, bandsInPicture);
-        if (into != 0 && last)
+        nextPart = startPicture (picture) ? 0 : -1;
+        if (nextPart < 0)
         {
-            next.markFilled();
-            shownHeld = 1 - shownHeld;
+            pacer.partDrawn (frameStart, true, true);
+            pacer.partMeasured (ui::nowSeconds() - frameStart);
         }
-        if (last)
-            stage = PacedStage::none;
-        pacer.stageDrawn (now, false, last);
+        else
+            parts = PictureParts (picture, targets.sceneSize());
+    }
+    if (nextPart >= 0)
+    {
+        const bool last = drawPart (parts[nextPart], into);
+        partTimer.partDrawn();
+        pacer.partDrawn (frameStart, begin, last);
+        takePartMeasure();
+        nextPart = last ? -1 : nextPart + 1;
     }
     glBindFramebuffer (GL_FRAMEBUFFER, output);
+}
+
+void Picture::takePartMeasure()
+{
+    double seconds = 0.0;
+    if (partTimer.measured (seconds))
+        pacer.partMeasured (seconds);
+}
+
+bool Picture::drawPart (PicturePart part, GLuint into)
+{
+    using Kind = PicturePart::Kind;
+    switch (part.kind)
+    {
+        case Kind::scene:
+            drawSceneRows (part.of > 1 ? bandRows (targets.scene (newestScene).height, part.index, part.of) : Rows {});
+            return false;
+        case Kind::bloom:
+        {
+            const Rows run = bloomRun (part.index);
+            for (int step = run.first; step < run.first + run.count; ++step)
+                bloomStep (step);
+            return false;
+        }
+        case Kind::composite:
+            break;
+    }
+    if (into == 0)
+        return true;   // the held picture's framebuffer went: this picture is dropped
+    finishPicture (into, part.index, part.of);
+    if (part.index + 1 < part.of)
+        return false;
+    HeldPicture& finished = held[1 - shownHeld];
+    finished.markFilled();
+    shownHeld = 1 - shownHeld;
+    return true;
 }
 
 void Picture::drawFrame (GLuint output, PixelSize picture)
 {
     if (! startPicture (picture))
         return;
+    drawSceneRows();
     bloomPicture();
     finishPicture (output);
 }
@@ -200,17 +225,27 @@ bool Picture::startPicture (PixelSize picture)
         return false;
     }
 
-    plainDrawingState (quad);
-    const RenderTarget& previous = targets.scene (newestScene);
     newestScene = 1 - newestScene;
-    drawScene (programs.sceneId(), uniforms, values, analysis, targets.scene (newestScene), previous);
     return true;
+}
+
+void Picture::drawSceneRows (Rows rows)
+{
+    plainDrawingState (quad);
+    drawScene (programs.sceneId(), uniforms, values, analysis, targets.scene (newestScene),
+               targets.scene (1 - newestScene), rows);
 }
 
 void Picture::bloomPicture()
 {
     plainDrawingState (quad);
     drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene));
+}
+
+void Picture::bloomStep (int step)
+{
+    plainDrawingState (quad);
+    drawBloomStep (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene), step);
 }
 
 void Picture::finishPicture (GLuint output, int band, int bands)
@@ -242,8 +277,9 @@ void Picture::closing (juce::OpenGLContext&)
     targets.release();
     held[0].release();
     held[1].release();
+    partTimer.release();
     shownHeld = 0;
-    stage = PacedStage::none;
+    nextPart = -1;
     pacer.reset();
     programs.release();
     quad.release();

@@ -5,6 +5,7 @@
 #include "FramePacer.h"
 #include "GlassPacking.h"
 #include "HeldPicture.h"
+#include "PartTimer.h"
 #include "PictureClock.h"
 #include "ProgramSet.h"
 #include "Quad.h"
@@ -62,12 +63,19 @@ private:
     void drawFrame (GLuint outputFramebuffer, PixelSize picture);
     double now() const;
     void drawPaced (juce::OpenGLContext&, GLuint outputFramebuffer, PixelSize picture);
-    // One picture in three parts; false when there are no targets to draw in.
+    // Takes this picture's inputs and targets; false when there are no
+    // targets to draw in. Then the scene, the bloom and the composite, whole
+    // or (paced) band by band and pass by pass.
     bool startPicture (PixelSize picture);
+    void drawSceneRows (Rows rows = {});
     void bloomPicture();
+    void bloomStep (int step);
     // The composite whole, or band `band` of `bands`; the picture is finished
     // with its last band.
     void finishPicture (GLuint outputFramebuffer, int band = 0, int bands = 1);
+    // Draws one paced part; true when it was the picture's last.
+    bool drawPart (PicturePart, GLuint into);
+    void takePartMeasure();   // tells the pacer what the last part cost, once known
 
     PictureSources sources;
     ShaderSources shaderSources;
@@ -86,11 +94,11 @@ private:
     float pixelsPerDesignUnit = 1.0f;
     GlassUniforms glass;
     FramePacer pacer;
+    PartTimer partTimer;
     HeldPicture held[2];       // paced: the picture shown, and the next one
     int shownHeld = 0;
-    enum class PacedStage { none, bloom, composite };   // the part the next frame draws
-    PacedStage stage = PacedStage::none;
-    int compositeBand = 0, bandsInPicture = 1;   // paced: the composite's next band, of so many
+    PictureParts parts;        // paced: the parts of the picture being drawn
+    int nextPart = -1;         // and the one the next frame draws; -1 none
 };
 
 } // namespace lumeth::gl

@@ -27,36 +27,49 @@ bool RenderTargets::ensure (PixelSize scene, juce::String& error)
     return ready;
 }
 
+RenderTarget makeTarget (PixelSize s, GLenum internalFormat, GLenum type, GLint filter, GLenum& status)
+{
+    RenderTarget target { 0, 0, s.width, s.height };
+    glGenTextures (1, &target.textureId);
+    glBindTexture (GL_TEXTURE_2D, target.textureId);
+    glTexImage2D (GL_TEXTURE_2D, 0, (GLint) internalFormat, s.width, s.height, 0, GL_RGBA, type, nullptr);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture (GL_TEXTURE_2D, 0);
+
+    glGenFramebuffers (1, &target.framebufferId);
+    glBindFramebuffer (GL_FRAMEBUFFER, target.framebufferId);
+    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.textureId, 0);
+    status = glCheckFramebufferStatus (GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        removeTarget (target);
+    return target;
+}
+
+void removeTarget (RenderTarget& target) noexcept
+{
+    if (target.framebufferId != 0)
+        glDeleteFramebuffers (1, &target.framebufferId);
+    if (target.textureId != 0)
+        glDeleteTextures (1, &target.textureId);
+    target = {};
+}
+
 bool RenderTargets::make (RenderTarget& target, PixelSize s, juce::String& error)
 {
     for (;;)
     {
-        GLuint texture = 0, framebuffer = 0;
-        glGenTextures (1, &texture);
-        glBindTexture (GL_TEXTURE_2D, texture);
-        if (hdrTargets)
-            glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA16F, s.width, s.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        else
-            glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-        glGenFramebuffers (1, &framebuffer);
-        glBindFramebuffer (GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        target = { texture, framebuffer, s.width, s.height };
-
-        const GLenum status = glCheckFramebufferStatus (GL_FRAMEBUFFER);
-        if (status == GL_FRAMEBUFFER_COMPLETE)
+        GLenum status = 0;
+        target = hdrTargets ? makeTarget (s, GL_RGBA16F, GL_HALF_FLOAT, GL_LINEAR, status)
+                            : makeTarget (s, GL_RGBA8, GL_UNSIGNED_BYTE, GL_LINEAR, status);
+        if (target.framebufferId != 0)
         {
             glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
             glClear (GL_COLOR_BUFFER_BIT);
             return true;
         }
-
-        remove (target);
         if (! hdrTargets)
         {
             // Nothing left to fall back to: drawing into it would show nothing.
@@ -68,23 +81,14 @@ bool RenderTargets::make (RenderTarget& target, PixelSize s, juce::String& error
     }
 }
 
-void RenderTargets::remove (RenderTarget& target) noexcept
-{
-    if (target.framebufferId != 0)
-        glDeleteFramebuffers (1, &target.framebufferId);
-    if (target.textureId != 0)
-        glDeleteTextures (1, &target.textureId);
-    target = {};
-}
-
 void RenderTargets::release() noexcept
 {
     for (auto& t : sceneTargets)
-        remove (t);
+        removeTarget (t);
     for (int k = 0; k < bloomLevels; ++k)
     {
-        remove (downTargets[k]);
-        remove (upTargets[k]);
+        removeTarget (downTargets[k]);
+        removeTarget (upTargets[k]);
     }
     size = {};
     ready = false;

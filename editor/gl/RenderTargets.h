@@ -16,6 +16,13 @@ struct RenderTarget
     int height = 0;
 };
 
+// A texture of this size and format (linear or nearest filtering, clamped
+// at its edges) with a framebuffer that draws into it, left bound. None
+// (both ids 0) when the driver finds that framebuffer incomplete; then
+// `status` says why.
+RenderTarget makeTarget (PixelSize, GLenum internalFormat, GLenum type, GLint filter, GLenum& status);
+void removeTarget (RenderTarget&) noexcept;
+
 // The picture's off-screen targets: the scene's ping-pong pair and the six
 // down and six up levels of the bloom chain. 16-bit float channels while the
 // driver accepts such a framebuffer, 8-bit for good after the first refusal.
@@ -37,6 +44,7 @@ public:
     void release() noexcept;
 
     bool hdr() const noexcept { return hdrTargets; }
+    PixelSize sceneSize() const noexcept { return size; }
     int remakes() const noexcept { return madeSets; }   // sets made so far
 
     const RenderTarget& scene (int i) const noexcept { return sceneTargets[i]; }
@@ -45,7 +53,6 @@ public:
 
 private:
     bool make (RenderTarget&, PixelSize, juce::String& error);
-    static void remove (RenderTarget&) noexcept;
 
     RenderTarget sceneTargets[2];
     RenderTarget downTargets[bloomLevels];

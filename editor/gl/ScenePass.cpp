@@ -6,7 +6,7 @@ namespace lumeth::gl
 using namespace juce::gl;
 
 void drawScene (GLuint program, UniformCache& u, const FrameValues& f, const DisplayAnalysis& analysis,
-                const RenderTarget& write, const RenderTarget& previous) noexcept
+                const RenderTarget& write, const RenderTarget& previous, Rows rows) noexcept
 {
     constexpr int rays = DisplayAnalysis::rays;
 
@@ -24,6 +24,7 @@ void drawScene (GLuint program, UniformCache& u, const FrameValues& f, const Dis
     glUniform1f (u.locate (program, "KICK"), analysis.kick());
     bindTexture (0, previous.textureId);
     glUniform1i (u.locate (program, "PREV"), 0);
+    const ScissoredRows band (write.width, rows);
     Quad::draw (write.width, write.height);
 }
 

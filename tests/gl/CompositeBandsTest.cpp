@@ -1,4 +1,5 @@
 #include "GlHarness.h"
+#include "PassKit.h"
 #include "TestScenes.h"
 
 #include "gl/FramePasses.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace juce::gl;
 using namespace lumeth::gl;
@@ -36,15 +38,56 @@ TEST (CompositeBands, SplitTheRowsWholeAndEvenly)
     }
 }
 
-// About 16384 pixels a band, worked by hand: 988 x 666 = 658008 pixels is
-// 40.2 bands' worth, so 41; 1520 x 1024 = 1556480 is 95.0, so 95; never
-// more bands than rows, and at least one.
+// About 8192 pixels a band, worked by hand: 988 x 666 = 658008 pixels is
+// 80.3 bands' worth, so 81; 1520 x 1024 = 1556480 is 190 exactly; 128 x 64
+// is one band and a column more two; never more bands than rows, and at
+// least one.
 TEST (CompositeBands, CountFollowsThePictureSize)
 {
     struct Case { PixelSize picture; int bands; };
-    for (const Case c : { Case { { 988, 666 }, 41 }, Case { { 1520, 1024 }, 95 }, Case { { 128, 128 }, 1 },
-                          Case { { 129, 128 }, 2 }, Case { { 20, 10 }, 1 }, Case { { 100000, 2 }, 2 } })
-        EXPECT_EQ (compositeBands (c.picture), c.bands) << c.picture.width << " x " << c.picture.height;
+    for (const Case c : { Case { { 988, 666 }, 81 }, Case { { 1520, 1024 }, 190 }, Case { { 128, 64 }, 1 },
+                          Case { { 129, 64 }, 2 }, Case { { 20, 10 }, 1 }, Case { { 100000, 2 }, 2 } })
+        EXPECT_EQ (bandsOf (c.picture, compositeBandPixels), c.bands) << c.picture.width << " x " << c.picture.height;
+}
+
+// A picture's parts in drawing order, by hand. At scale 2 the picture is
+// 1520 x 1024 and its scene 1081 x 479 = 517799 pixels: 15.8 bands of 32768,
+// so 16; the bloom's eleven passes in runs of 3, 4 and 4; then 190 composite
+// bands. At scale 0.75 (570 x 384, scene 405 x 180 = 72900 pixels) the scene
+// takes three bands and the composite 218880 / 8192 = 26.7, so 27.
+TEST (PictureParts, ComeInDrawingOrder)
+{
+    using Kind = PicturePart::Kind;
+    struct Expect { int part; Kind kind; int index, of; };
+    struct Case { PixelSize picture, scene; int count; std::vector<Expect> parts; };
+    const Case cases[] {
+        { { 1520, 1024 }, { 1081, 479 }, 209,
+          { { 0, Kind::scene, 0, 16 }, { 15, Kind::scene, 15, 16 }, { 16, Kind::bloom, 0, 3 },
+            { 18, Kind::bloom, 2, 3 }, { 19, Kind::composite, 0, 190 }, { 208, Kind::composite, 189, 190 } } },
+        { { 570, 384 }, { 405, 180 }, 33,
+          { { 0, Kind::scene, 0, 3 }, { 2, Kind::scene, 2, 3 }, { 3, Kind::bloom, 0, 3 }, { 6, Kind::composite, 0, 27 },
+            { 32, Kind::composite, 26, 27 } } },
+    };
+    for (const Case& c : cases)
+    {
+        const PictureParts parts (c.picture, c.scene);
+        EXPECT_EQ (parts.count(), c.count) << c.picture.width;
+        for (const Expect& e : c.parts)
+        {
+            const PicturePart p = parts[e.part];
+            EXPECT_EQ ((int) p.kind, (int) e.kind) << c.picture.width << ", part " << e.part;
+            EXPECT_EQ (p.index, e.index) << c.picture.width << ", part " << e.part;
+            EXPECT_EQ (p.of, e.of) << c.picture.width << ", part " << e.part;
+        }
+    }
+
+    // Every bloom pass once, in order.
+    const int expectedRuns[][2] { { 0, 3 }, { 3, 4 }, { 7, 4 } };
+    for (int r = 0; r < bloomRuns; ++r)
+    {
+        EXPECT_EQ (bloomRun (r).first, expectedRuns[r][0]) << "run " << r;
+        EXPECT_EQ (bloomRun (r).count, expectedRuns[r][1]) << "run " << r;
+    }
 }
 
 namespace
@@ -84,21 +127,12 @@ TEST (CompositeBands, DrawTheSamePictureAsOnePass)
     const Case cases[] { { 7, 1.0f, false }, { 7, 0.4f, true }, { 203, 1.0f, true } };
     const PixelSize picture { 300, 203 };
 
-    SceneInputs inputs;
-    GlHarness harness (inputs, { 200, 120, 0.0f });
     std::vector<Drawn> drawn (std::size (cases));
-    std::atomic<bool> done { false };
-    harness.afterRender = [&] (int n, juce::OpenGLContext& context)
+    const bool ran = GlHarness::runOnce ([&] (juce::OpenGLContext& context)
     {
-        if (n != 2)
-            return;
-        ProgramSet programs;
-        const juce::String errors = programs.build (context, embeddedShaderSources());
-        ASSERT_TRUE (programs.ready()) << errors;
-        Quad quad;
-        quad.create();
-        UniformCache uniforms;
-        RenderTargets targets;
+        PassKit kit (context);
+        ASSERT_TRUE (kit.programs.ready()) << kit.errors;
+        auto& [programs, quad, uniforms, targets, errors] = kit;
         DisplayAnalysis analysis;
 
         for (size_t i = 0; i < std::size (cases); ++i)
@@ -146,14 +180,8 @@ TEST (CompositeBands, DrawTheSamePictureAsOnePass)
             whole.release();
             banded.release();
         }
-        targets.release();
-        quad.release();
-        programs.release();
-        done = true;
-    };
-    harness.start();
-    ASSERT_TRUE (GlHarness::waitFor ([&] { return done.load(); }, 120.0));
-    harness.stop();
+    });
+    ASSERT_TRUE (ran);
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {

@@ -49,17 +49,19 @@ TEST (FramePacer, WithAGpuEveryFrameIsAPictureAndNoneIsAskedFor)
     FramePacer pacer;
     for (double t : { 0.0, 1.0, 1.001, 500.0 })
     {
-        pacer.frameStarted (t);
         EXPECT_TRUE (pacer.pictureDue (t));
         EXPECT_FALSE (pacer.wantsFrame (t)) << "continuous repainting draws the frames";
     }
     EXPECT_FALSE (pacer.paced());
 }
 
-// One picture in three parts on 15 threads. Its parts take 0.05, 0.01 and
-// 0.10 s (0.16 s in all): 15 threads busy for 0.16 s are 2.4 core-seconds,
-// which at 1.25 cores is 1.92 s from the picture's start to the next. Frames
-// that show the held picture in between (a widget repainted) cost nothing.
+// One picture in three parts on 15 threads, drawn in frames that start at
+// 100.0, 100.05 and 100.2 s and cost 0.02, 0.01 and 0.10 s: 0.13 s of
+// drawing. The waits for the next tick in between are not drawing. 15
+// threads busy for 0.13 s are 1.95 core-seconds, which at 1.25 cores is
+// 1.56 s from the picture's start to the next. A part's cost is known a
+// frame after it: until the last one's is, frames are asked for and no new
+// picture is due.
 TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
 {
     FramePacer pacer;
@@ -67,35 +69,36 @@ TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
     ASSERT_TRUE (pacer.paced());
     EXPECT_TRUE (pacer.wantsFrame (100.0)) << "the first picture is due at once";
 
-    pacer.frameStarted (100.0);
     ASSERT_TRUE (pacer.pictureDue (100.0));
-    pacer.stageDrawn (100.0, true, false);
-    EXPECT_FALSE (pacer.pictureDue (100.01));
-    EXPECT_TRUE (pacer.wantsFrame (100.01)) << "the next part is asked for";
+    pacer.partDrawn (100.0, true, false);
+    EXPECT_FALSE (pacer.pictureDue (100.03));
+    EXPECT_TRUE (pacer.wantsFrame (100.03)) << "the next part is asked for";
 
-    pacer.frameStarted (100.05);
-    pacer.stageDrawn (100.05, false, false);
-    pacer.frameStarted (100.06);
-    pacer.stageDrawn (100.06, false, true);
-    EXPECT_TRUE (pacer.wantsFrame (100.1)) << "the last part is measured by the frame after it";
+    pacer.partMeasured (0.02);
+    pacer.partDrawn (100.05, false, false);
+    pacer.partMeasured (0.01);
+    pacer.partDrawn (100.2, false, true);
+    EXPECT_TRUE (pacer.wantsFrame (100.25)) << "the frame that measures the last part is asked for";
+    EXPECT_FALSE (pacer.pictureDue (105.0));
 
-    pacer.frameStarted (100.16);   // ends the last part's measure
-    pacer.frameStarted (100.5);    // a frame that shows the held picture
-    EXPECT_FALSE (pacer.wantsFrame (100.5));
-    EXPECT_FALSE (pacer.wantsFrame (101.9));
-    EXPECT_FALSE (pacer.pictureDue (101.9));
-    EXPECT_TRUE (pacer.pictureDue (101.921));
-    EXPECT_TRUE (pacer.wantsFrame (101.921));
-    EXPECT_NEAR (pacer.intervalAfter (0.16), 1.92, 1e-9);
+    pacer.partMeasured (0.10);
+    EXPECT_FALSE (pacer.wantsFrame (100.31));
+    EXPECT_FALSE (pacer.wantsFrame (101.55));
+    EXPECT_FALSE (pacer.pictureDue (101.55));
+    EXPECT_TRUE (pacer.pictureDue (101.561));
+    EXPECT_TRUE (pacer.wantsFrame (101.561));
+    EXPECT_NEAR (pacer.intervalAfter (0.13), 1.56, 1e-9);
+
+    pacer.partMeasured (5.0);   // a frame that drew no part measures nothing more
+    EXPECT_TRUE (pacer.pictureDue (101.561));
 }
 
 TEST (FramePacer, CheapPicturesComeAtMostSixtyTimesASecond)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (2);
-    pacer.frameStarted (10.0);
-    pacer.stageDrawn (10.0, true, true);
-    pacer.frameStarted (10.001);
+    pacer.partDrawn (10.0, true, true);
+    pacer.partMeasured (0.001);
     EXPECT_FALSE (pacer.pictureDue (10.01));
     EXPECT_TRUE (pacer.pictureDue (10.0 + 1.0 / 60.0 + 1e-9));
     EXPECT_NEAR (pacer.intervalAfter (0.0), 1.0 / 60.0, 1e-12);
@@ -106,13 +109,12 @@ TEST (FramePacer, AClosedContextStartsTheNextAfresh)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (8);
-    pacer.frameStarted (5.0);
-    pacer.stageDrawn (5.0, true, false);
+    pacer.partDrawn (5.0, true, false);
     pacer.reset();
     EXPECT_FALSE (pacer.paced());
-    EXPECT_FALSE (pacer.wantsFrame (5.1));
+    EXPECT_FALSE (pacer.wantsFrame (5.6));
 
     pacer.useSoftwareRate (8);
-    pacer.frameStarted (6.0);
     EXPECT_TRUE (pacer.pictureDue (6.0)) << "nothing of the old context's picture is waited for";
+    EXPECT_TRUE (pacer.wantsFrame (6.0));
 }

@@ -8,7 +8,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 GlHarness::GlHarness (SceneInputs& inputs, Options options)
-    : picture (inputs.sources(), std::move (options.shaders)), useStage (options.stageScale > 0.0f)
+    : picture (inputs.sources(), std::move (options.shaders)), useStage (options.stageScale > 0.0f),
+      paced (options.paced)
 {
     window.setOpaque (true);
     window.setBounds (40, 40, options.width, options.height);
@@ -59,7 +60,30 @@ bool GlHarness::waitForFrames (int count, double seconds)
     return waitFor ([this, count] { return frames() >= count; }, seconds);
 }
 
-void GlHarness::newOpenGLContextCreated() { picture.contextCreated (context); }
+bool GlHarness::runOnce (const std::function<void (juce::OpenGLContext&)>& body, double seconds)
+{
+    SceneInputs inputs;
+    GlHarness harness (inputs, { 200, 120, 0.0f });
+    std::atomic<bool> done { false };
+    harness.afterRender = [&] (int n, juce::OpenGLContext& context)
+    {
+        if (n != 2)
+            return;
+        body (context);
+        done = true;
+    };
+    harness.start();
+    const bool ran = waitFor ([&] { return done.load(); }, seconds);
+    harness.stop();
+    return ran;
+}
+
+void GlHarness::newOpenGLContextCreated()
+{
+    picture.contextCreated (context);
+    if (paced)
+        picture.pacing().useSoftwareRate (1);
+}
 void GlHarness::openGLContextClosing() { picture.closing (context); }
 
 void GlHarness::renderOpenGL()

@@ -18,6 +18,8 @@ public:
         int height = 666;
         float stageScale = 0.0f;                       // 0: the context sits on the window itself
         lumeth::gl::ShaderSources shaders = lumeth::gl::embeddedShaderSources();
+        bool paced = false;   // drawn in parts as on a software rasteriser, whatever the driver, each
+                              // picture soon after the last (weighed as if on one thread)
     };
 
     GlHarness (SceneInputs&, Options);
@@ -31,6 +33,10 @@ public:
     // Runs the message loop until the test holds or the time is up.
     static bool waitFor (const std::function<bool()>& test, double seconds);
     bool waitForFrames (int count, double seconds);
+
+    // Runs `body` once on the render thread, in the second frame of a small
+    // window, with its context current; false when that did not happen in time.
+    static bool runOnce (const std::function<void (juce::OpenGLContext&)>& body, double seconds = 120.0);
 
     // Render thread, around each Picture::render; n counts from 1.
     std::function<void (int n)> beforeRender;
@@ -46,6 +52,6 @@ private:
     juce::Component window;
     juce::Component stage;
     lumeth::gl::Picture picture;
-    bool useStage;
+    bool useStage, paced;
     std::atomic<int> rendered { 0 };
 };

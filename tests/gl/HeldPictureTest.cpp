@@ -41,14 +41,9 @@ struct Findings
 // window's size, each texel stretched whole at another size.
 TEST (HeldPicture, ShowsItsPicturePixelForPixelAndStretchedWhole)
 {
-    SceneInputs inputs;
-    GlHarness harness (inputs, { 200, 120, 0.0f });
     Findings f;
-    std::atomic<bool> done { false };
-    harness.afterRender = [&] (int n, juce::OpenGLContext& context)
+    const bool ran = GlHarness::runOnce ([&] (juce::OpenGLContext& context)
     {
-        if (n != 2)
-            return;
         const PixelSize size = f.size, twice { 2 * size.width, 2 * size.height };
         HeldPicture held, window, larger;
         const GLuint into = held.target (size);
@@ -68,11 +63,8 @@ TEST (HeldPicture, ShowsItsPicturePixelForPixelAndStretchedWhole)
         held.release();
         window.release();
         larger.release();
-        done = true;
-    };
-    harness.start();
-    ASSERT_TRUE (GlHarness::waitFor ([&] { return done.load(); }, 120.0));
-    harness.stop();
+    });
+    ASSERT_TRUE (ran);
 
     EXPECT_FALSE (f.filledAtFirst);
     EXPECT_TRUE (f.holdsAfterFill);
