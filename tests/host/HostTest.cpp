@@ -356,7 +356,11 @@ TEST_F (HostedLumeth, ACustomScaleEditInTheWindowMarksTheProjectChanged)
     processSilence (1);
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
     ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (0, 0);
+    // In the display's far corner, away from where the other tests put their
+    // windows, so that none lies over the point clicked.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    editor->setTopLeftPosition (juce::jmax (0, area.getRight() - editor->getWidth()),
+                                juce::jmax (0, area.getBottom() - editor->getHeight()));
     editor->addToDesktop (0);
     editor->setVisible (true);
     pumpFor (1500);                                  // the view attaches and the key mode has blended in
@@ -368,6 +372,8 @@ TEST_F (HostedLumeth, ACustomScaleEditInTheWindowMarksTheProjectChanged)
     const auto window = editor->getScreenPosition();
     auto click = [&]
     {
+        editor->toFront (false);   // above any other test's window on this display
+        pumpFor (50);
         XTestFakeMotionEvent (display, -1, window.x + 764, window.y + 572, 0);
         XFlush (display);
         pumpFor (100);
