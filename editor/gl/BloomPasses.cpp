@@ -34,10 +34,10 @@ void doubleAdding (GLuint program, UniformCache& u, const RenderTarget& source, 
     setHalfTexel (u, program, source);
     Quad::draw (dest.width, dest.height);
 }
-} // namespace
 
-void drawBloomStep (GLuint downProgram, GLuint upProgram, UniformCache& u, const RenderTargets& targets,
-                    const RenderTarget& scene, int step) noexcept
+// Pass `step` of the chain.
+void drawStep (GLuint downProgram, GLuint upProgram, UniformCache& u, const RenderTargets& targets,
+               const RenderTarget& scene, int step) noexcept
 {
     if (step < bloomLevels)
     {
@@ -51,11 +51,13 @@ void drawBloomStep (GLuint downProgram, GLuint upProgram, UniformCache& u, const
     doubleAdding (upProgram, u, source, targets.down (k), targets.up (k));
 }
 
+} // namespace
+
 void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache& u, const RenderTargets& targets,
-                const RenderTarget& scene) noexcept
+                const RenderTarget& scene, Rows steps) noexcept
 {
-    for (int step = 0; step < bloomSteps; ++step)
-        drawBloomStep (downProgram, upProgram, u, targets, scene, step);
+    for (int step = steps.first; step < steps.first + steps.count; ++step)
+        drawStep (downProgram, upProgram, u, targets, scene, step);
 }
 
 } // namespace lumeth::gl

@@ -36,12 +36,11 @@ void bindTexture (int unit, GLuint texture) noexcept;
 void drawScene (GLuint program, UniformCache&, const FrameValues&, const DisplayAnalysis&,
                 const RenderTarget& write, const RenderTarget& previous, Rows rows = {}) noexcept;
 
-// Six halvings of the scene, then five doublings each adding its down level.
+// Six halvings of the scene, then five doublings each adding its down level:
+// bloomSteps passes, the halvings first; only passes steps.first ..
+// steps.first + steps.count - 1 when they are given.
 void drawBloom (GLuint downProgram, GLuint upProgram, UniformCache&,
-                const RenderTargets&, const RenderTarget& scene) noexcept;
-// Pass `step` of those bloomSteps alone, the halvings first.
-void drawBloomStep (GLuint downProgram, GLuint upProgram, UniformCache&,
-                    const RenderTargets&, const RenderTarget& scene, int step) noexcept;
+                const RenderTargets&, const RenderTarget& scene, Rows steps = { 0, bloomSteps }) noexcept;
 
 // Draws only `rows` of what follows while it lives, when there are any.
 class ScissoredRows

@@ -51,7 +51,7 @@ bool PartTimer::measured (double& seconds)
     if (! ready)
         return false;
     ready = false;
-    seconds = result > 0.0 ? result : 0.0;
+    seconds = result;
     return true;
 }
 

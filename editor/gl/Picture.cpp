@@ -147,12 +147,8 @@ bool Picture::drawPart (PicturePart part, GLuint into)
             drawSceneRows (part.of > 1 ? bandRows (targets.scene (newestScene).height, part.index, part.of) : Rows {});
             return false;
         case Kind::bloom:
-        {
-            const Rows run = bloomRun (part.index);
-            for (int step = run.first; step < run.first + run.count; ++step)
-                bloomStep (step);
+            bloomPicture (bloomRun (part.index));
             return false;
-        }
         case Kind::composite:
             break;
     }
@@ -236,16 +232,10 @@ void Picture::drawSceneRows (Rows rows)
                targets.scene (1 - newestScene), rows);
 }
 
-void Picture::bloomPicture()
+void Picture::bloomPicture (Rows steps)
 {
     plainDrawingState (quad);
-    drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene));
-}
-
-void Picture::bloomStep (int step)
-{
-    plainDrawingState (quad);
-    drawBloomStep (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene), step);
+    drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (newestScene), steps);
 }
 
 void Picture::finishPicture (GLuint output, int band, int bands)

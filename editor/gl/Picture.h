@@ -65,11 +65,10 @@ private:
     void drawPaced (juce::OpenGLContext&, GLuint outputFramebuffer, PixelSize picture);
     // Takes this picture's inputs and targets; false when there are no
     // targets to draw in. Then the scene, the bloom and the composite, whole
-    // or (paced) band by band and pass by pass.
+    // or (paced) band by band and run by run.
     bool startPicture (PixelSize picture);
     void drawSceneRows (Rows rows = {});
-    void bloomPicture();
-    void bloomStep (int step);
+    void bloomPicture (Rows steps = { 0, bloomSteps });
     // The composite whole, or band `band` of `bands`; the picture is finished
     // with its last band.
     void finishPicture (GLuint outputFramebuffer, int band = 0, int bands = 1);

@@ -71,8 +71,7 @@ TEST (BloomChain, EachLevelAddsItsDownLevel)
                 drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (0));
             else
                 for (int r = 0; r < bloomRuns; ++r)
-                    for (int s = bloomRun (r).first; s < bloomRun (r).first + bloomRun (r).count; ++s)
-                        drawBloomStep (programs.downId(), programs.upId(), uniforms, targets, targets.scene (0), s);
+                    drawBloom (programs.downId(), programs.upId(), uniforms, targets, targets.scene (0), bloomRun (r));
             for (int k = 0; k < bloomLevels; ++k)
             {
                 d->down[k] = meanRed (targets.down (k));
