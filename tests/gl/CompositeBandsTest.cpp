@@ -1,4 +1,5 @@
 #include "GlHarness.h"
+#include "ImageDifference.h"
 #include "PassKit.h"
 #include "TestScenes.h"
 
@@ -97,24 +98,6 @@ struct Drawn
     juce::Image whole, banded;
 };
 
-int largestChannelDifference (const juce::Image& a, const juce::Image& b, int& atX, int& atY)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            if (d > largest)
-            {
-                largest = d;
-                atX = x;
-                atY = y;
-            }
-        }
-    return largest;
-}
 } // namespace
 
 // A composite drawn band by band is the composite drawn in one pass, at the
@@ -187,9 +170,9 @@ TEST (CompositeBands, DrawTheSamePictureAsOnePass)
     {
         const auto& d = drawn[i];
         ASSERT_TRUE (d.whole.isValid() && d.banded.isValid());
-        int x = 0, y = 0;
-        EXPECT_LE (largestChannelDifference (d.whole, d.banded, x, y), 1)
-            << cases[i].bands << " bands, fade " << cases[i].fade << ": first at image pixel " << x << ", " << y;
+        const ImageDifference diff = largestChannelDifference (d.whole, d.banded);
+        EXPECT_LE (diff.largest, 1)
+            << cases[i].bands << " bands, fade " << cases[i].fade << ": first at image pixel " << diff.x << ", " << diff.y;
         // The picture has rays and glass, not one flat colour.
         EXPECT_NE (d.whole.getPixelAt (picture.width / 2, picture.height / 3),
                    d.whole.getPixelAt (picture.width / 5, picture.height - 2));

@@ -3,6 +3,7 @@
 // one go at the same inputs and time.
 
 #include "GlHarness.h"
+#include "ImageDifference.h"
 #include "TestScenes.h"
 
 #include "gl/PictureParts.h"
@@ -65,19 +66,6 @@ std::map<int, juce::Image> picturesOf (bool paced, PixelSize size)
         return {};
     return pictures;
 }
-
-int largestChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()),
-                                  std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-        }
-    return largest;
-}
 } // namespace
 
 // At 760 x 512 the scene is 540 x 239 = 129060 pixels: four bands of 32768;
@@ -96,7 +84,7 @@ TEST (PacedPicture, IsThePictureOneFrameDrawsAtTheSameInputs)
         const juce::Image& a = direct.at (n);
         const juce::Image& b = paced.at (n);
         ASSERT_TRUE (a.isValid() && b.isValid());
-        EXPECT_LE (largestChannelDifference (a, b), 1) << "picture " << n;
+        EXPECT_LE (largestChannelDifference (a, b).largest, 1) << "picture " << n;
         // There is a picture to compare: rays and glass, not one flat colour.
         EXPECT_NE (a.getPixelAt (size.width / 2, size.height / 3), a.getPixelAt (size.width / 5, size.height - 2))
             << "picture " << n;
