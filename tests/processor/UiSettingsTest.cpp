@@ -1,34 +1,37 @@
 #include "UiSettings.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
-// The settings file lives under $HOME/.config: every test here runs against
-// a private home folder, made before the file object is first created.
+// The settings file lives in the application-data folder: on Linux, under
+// $HOME/.config, and every test here runs against a private home folder,
+// made before the file object is first created. Windows' folder does not
+// follow HOME; the test programs run there in a Wine prefix of their own.
 class UiSettings : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        // The process id in the name: CTest runs these tests in parallel
+        // A folder of this process's own: CTest runs these tests in parallel
         // processes, and two of them must never share (and delete) one home.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("lumeth-home-" + juce::String ((int) getpid()), "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = lumeth::test::makePrivateFolder ("lumeth-home");
+        lumeth::test::setEnv ("HOME", home.getFullPathName().toRawUTF8());
     }
 
-    static void TearDownTestSuite() { home.deleteRecursively(); }
+    static void TearDownTestSuite()
+    {
+        settingsFile().deleteFile();
+        home.deleteRecursively();
+    }
 
     static juce::File settingsFile()
     {
-        return home.getChildFile (".config/Verent Audio/Lumeth.settings");
+        return lumeth::test::userDataFolderFromEnvironment().getChildFile ("Verent Audio/Lumeth.settings");
     }
 
     static void writeRaw (const juce::String& value)
