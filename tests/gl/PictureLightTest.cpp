@@ -13,6 +13,7 @@
 namespace
 {
 constexpr float galleryScale = 0.65f;       // 494 x 333: enough pixels per ray, quick on llvmpipe
+constexpr double grain = 16.0;              // luma (of 255) the film grain stays below on the dark sky (about 12)
 
 struct Rgb { double r = 0, g = 0, b = 0; double luma() const { return 0.3 * r + 0.5 * g + 0.2 * b; } };
 
@@ -44,8 +45,7 @@ struct SkyMeasure
 SkyMeasure measureSky (const juce::Image& image, const CaseInImage& c)
 {
     // Light per row of height above the horizon, in 1/200ths of the case;
-    // the film grain (up to about 12 / 255 on the dark sky) left out.
-    constexpr double grain = 16.0;
+    // the film grain left out.
     std::vector<double> rows (201, 0.0);
     double sum = 0, light = 0, n = 0;
     forSky (image, c, [&] (int, int, float above, Rgb p)
@@ -143,11 +143,11 @@ TEST (PictureLight, ASingleLitBandStandsAtItsFrequencyOnTheAxis)
     {
         ASSERT_TRUE (pictures[k].isValid());
         std::vector<double> column ((size_t) pictures[k].getWidth(), 0.0);
-        forSky (pictures[k], c, [&] (int x, int, float, Rgb p) { column[(size_t) x] += juce::jmax (0.0, p.luma() - 16.0); });
+        forSky (pictures[k], c, [&] (int x, int, float, Rgb p) { column[(size_t) x] += juce::jmax (0.0, p.luma() - grain); });
         const int brightest = (int) (std::max_element (column.begin(), column.end()) - column.begin());
         const float u = ((float) brightest + 0.5f - c.x) / c.w;
-        std::printf ("band %d (%.0f Hz): brightest column at %.4f of the case, the axis puts it at %.4f\n",
-                     cases[k].band, cases[k].hz, u, cases[k].u);
+        std::printf ("band %d (%.0f Hz): brightest column (light %.0f) at %.4f of the case, the axis puts it at %.4f\n",
+                     cases[k].band, cases[k].hz, column[(size_t) brightest], u, cases[k].u);
         EXPECT_GT (column[(size_t) brightest], 1000.0) << "band " << cases[k].band << " lights no ray";
         EXPECT_NEAR (u, cases[k].u, 0.94f / 64.0f) << "band " << cases[k].band << " at " << cases[k].hz << " Hz";
     }
