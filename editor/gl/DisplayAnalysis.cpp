@@ -15,7 +15,6 @@ constexpr float silentDb = -64.0f;     // shows nothing
 constexpr float dbPerHeight = 50.0f;   // -14 dB is full height
 constexpr float tallest = 1.2f;
 constexpr float lowShare = 0.15f;      // rays 0..9 make the low end
-constexpr int lowRays = 10;
 
 float stepOf (float dt, float tau) noexcept { return 1.0f - std::exp (-dt / tau); }
 
@@ -58,6 +57,8 @@ DisplayAnalysis::DisplayAnalysis() noexcept
         r.measured = hz >= (float) dsp::axisLowHz && hz <= (float) dsp::axisHighHz;
         r.band = std::clamp (bands * above / bandSpan - 0.5f, 0.0f, bands - 1.0f);
         r.field = std::clamp (lastPoint * above / fieldSpan, 0.0f, lastPoint);
+        if (r.measured && rayPosition (i) < lowShare)
+            ++measuredLowRays;
     }
 }
 
@@ -89,7 +90,7 @@ void DisplayAnalysis::advance (float dt, float visibleRays, const BandLevels& ba
         const float tau = target > level ? 0.075f - 0.0735f * e : 0.55f - 0.505f * e;
         level += stepOf (dt, tau) * (target - level);
 
-        if (e < lowShare)
+        if (reading.measured && e < lowShare)
             lowSum += level;
         totalSum += level;
 
@@ -103,7 +104,9 @@ void DisplayAnalysis::advance (float dt, float visibleRays, const BandLevels& ba
         rayEnergy[i] = ui::smoothstep01 (reveal) * level;
     }
 
-    const float lowAverage = lowSum / (float) lowRays;
+    // The low end is the mean of the low rays the engine measures, so the
+    // dark rays under its lowest band do not soften the kick.
+    const float lowAverage = measuredLowRays > 0 ? lowSum / (float) measuredLowRays : 0.0f;
     lowSlow += stepOf (dt, 0.3f) * (lowAverage - lowSlow);
     const float onset = std::clamp (4.0f * (lowAverage - lowSlow), 0.0f, 1.0f);
     kickLevel = std::max (onset, std::exp (-3.2f * dt) * kickLevel);

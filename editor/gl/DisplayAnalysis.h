@@ -46,6 +46,7 @@ private:
         float field = 0.0f;
     };
     std::array<Reading, rays> readings {};
+    int measuredLowRays = 0;
 
     Rays rayLevel {}, rayEnergy {}, swayAtBase {}, swayAtMid {}, swayAtTop {}, rayReveal {};
     float kickLevel = 0.0f;

@@ -265,6 +265,22 @@ TEST (DisplayAnalysis, ALowEndStepKicksThenTheKickDecays)
     EXPECT_NEAR (a.kick(), before * std::exp (-0.16f), 1e-6);
 }
 
+// The low end is the mean of the low rays that stand over a measured band
+// (rays 4..9; rays 0..3 lie under 30 Hz and stay dark), so the kick is as
+// strong as the low bands are loud. One frame of 0.5 s from silence to
+// -39 dB (height 0.5): every low ray all but reaches 0.5 (its rise takes
+// under 70 ms), the slow average covers 1 - e^(-0.5/0.3) of it, and the
+// onset is 4 x 0.5 x e^(-5/3) = 0.3778.
+TEST (DisplayAnalysis, TheKickFollowsTheLowRaysThatAreMeasured)
+{
+    DisplayAnalysis a;
+    Published p (-120.0f);
+    for (int j = 0; j < 12; ++j)
+        p.bands[(size_t) j].store (-39.0f);
+    a.advance (0.5f, 52.0f, p.bands, p.field);
+    EXPECT_NEAR (a.kick(), 4.0f * 0.5f * std::exp (-0.5f / 0.3f), 2e-3f);
+}
+
 // A published level that is not a number, or infinite, reads as silence: the
 // ray falls as it would at -120 dB, nothing turns NaN, and the picture
 // follows again as soon as the level is finite.
