@@ -2,6 +2,7 @@
 
 #include "CappedRead.h"
 #include "CheckedXml.h"
+#include "FileReplacement.h"
 
 #include <cmath>
 
@@ -73,6 +74,8 @@ void setUiScale (float scale)
     const float held = holdUiScale ((double) scale);
     auto& file = uiSettings();
     file.setValue ("uiScale", (double) held);
+    if (file.needsToBeSaved())
+        removeStaleTemporaries (file.getFile());
     file.saveIfNeeded();
 }
 

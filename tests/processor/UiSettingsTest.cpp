@@ -214,3 +214,27 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
     settingsFile().replaceWithText (settingsText (scale));
     EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile()), settingsFile());
 }
+
+// A write killed midway leaves its temporary file beside the settings; the
+// next write that changes the file removes it, and only such stale ones.
+TEST_F (UiSettings, AWriteRemovesTheTemporariesAnInterruptedOneLeft)
+{
+    lumeth::setUiScale (1.2f);
+    const auto dir = settingsFile().getParentDirectory();
+    const auto stale = dir.getChildFile ("Lumeth_temp7f3a09c1.settings");
+    const auto fresh = dir.getChildFile ("Lumeth_temp0badf00d.settings");
+    const auto other = dir.getChildFile ("Other_temp7f3a09c1.settings");
+    for (const auto& f : { stale, fresh, other })
+        ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\""));
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    ASSERT_TRUE (stale.setLastModificationTime (old));
+    ASSERT_TRUE (other.setLastModificationTime (old));
+
+    lumeth::setUiScale (1.4f);
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (fresh.exists()) << "a write still under way";
+    EXPECT_TRUE (other.exists());
+    EXPECT_NEAR (storedOnDisk(), 1.4, 1e-6);
+    fresh.deleteFile();
+    other.deleteFile();
+}
