@@ -111,6 +111,34 @@ protected:
         p->setValueNotifyingHost (normalised);
     }
 
+    struct Setting { const char* name; float saved; };
+
+    // Gives each parameter its saved value and lets the processor take them
+    // in; the values the parameters had before, in the same order.
+    template <size_t N>
+    static std::vector<float> apply (const Setting (&settings)[N])
+    {
+        std::vector<float> before;
+        for (const auto& s : settings)
+        {
+            before.push_back (param (s.name)->getValue());
+            set (s.name, s.saved);
+        }
+        processSilence (1);
+        pumpFor (50);
+        return before;
+    }
+
+    // Gives each parameter back the value it had.
+    template <size_t N>
+    static void putBack (const Setting (&settings)[N], const std::vector<float>& before)
+    {
+        for (size_t i = 0; i < N; ++i)
+            set (settings[i].name, before[i]);
+        processSilence (1);
+        pumpFor (50);
+    }
+
     static void processSilence (int numBlocks)
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -212,21 +240,12 @@ TEST_F (HostedLumeth, LatencyFollowsTheKeySwitchThroughTheHost)
 
 TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
 {
-    struct Setting { const char* name; float saved; };
     const Setting settings[] = {
         { "Heat", 0.25f }, { "Density", 0.8f }, { "Tone", 1.0f }, { "Mix", 0.4f },
         { "Root", 3.0f / 11.0f }, { "Scale", 0.5f }, { "Custom scale", 1.0f }, { "Key move", 1.0f },
         { "Mute high pane", 1.0f }, { "Range low", 0.3f }, { "Range high", 0.7f },
     };
-
-    std::vector<float> before;
-    for (const auto& s : settings)
-    {
-        before.push_back (param (s.name)->getValue());
-        set (s.name, s.saved);
-    }
-    processSilence (1);
-    pumpFor (50);
+    const auto before = apply (settings);
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -250,10 +269,7 @@ TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
                             marker.toRawUTF8() + marker.getNumBytesAsUTF8()),
                bytes + component.getSize());
 
-    for (size_t i = 0; i < std::size (settings); ++i)
-        set (settings[i].name, before[i]);
-    processSilence (1);
-    pumpFor (50);
+    putBack (settings, before);
     for (size_t i = 0; i < std::size (settings); ++i)
         ASSERT_NEAR (param (settings[i].name)->getValue(), before[i], 1e-6f) << settings[i].name;
 
@@ -263,10 +279,7 @@ TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
         EXPECT_NEAR (param (s.name)->getValue(), s.saved, 1e-4f) << s.name;
 
     // Put the defaults back for the other tests.
-    for (size_t i = 0; i < std::size (settings); ++i)
-        set (settings[i].name, before[i]);
-    processSilence (1);
-    pumpFor (50);
+    putBack (settings, before);
 }
 
 namespace
@@ -372,22 +385,11 @@ std::string deeplyNested (int levels)
 // whole, changes nothing; private data the wrapper did not write is passed over.
 TEST_F (HostedLumeth, DamagedProjectsLoadSafely)
 {
-    struct Setting { const char* name; float saved; };
     const Setting settings[] = { { "Heat", 0.25f }, { "Density", 0.8f }, { "Mix", 0.4f }, { "Range low", 0.3f } };
-    std::vector<float> before;
-    for (const auto& s : settings)
-    {
-        before.push_back (param (s.name)->getValue());
-        set (s.name, s.saved);
-    }
-    processSilence (1);
-    pumpFor (50);
+    const auto before = apply (settings);
     juce::MemoryBlock hostState;
     instance->getStateInformation (hostState);
-    for (size_t i = 0; i < std::size (settings); ++i)
-        set (settings[i].name, before[i]);
-    processSilence (1);
-    pumpFor (50);
+    putBack (settings, before);
 
     const auto component = componentOf (hostState);
     juce::MemoryBlock own, privateData;
