@@ -1,5 +1,6 @@
 #include "PluginState.h"
 
+#include "CheckedXml.h"
 #include "Parameters.h"
 #include "TextNumber.h"
 
@@ -14,6 +15,32 @@ namespace
     const juce::Identifier tonesId { "tones" };
     const juce::Identifier customMaskId { "customMask" };
     constexpr int tonesInThisBuild = 3;
+
+    // A saved state is a root and one element per parameter, well under 1 KB.
+    constexpr XmlBounds stateBounds { 64 * 1024, 8, 256 };
+
+    // The XML of a state block, read as the framework's binary XML block
+    // (magic, length, text), but judged before its parser sees it; nothing
+    // for a block that is damaged or not a state: no root that is closed, or
+    // no "PARAM" under it.
+    std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magic = 0x21324356;
+        constexpr int head = 8;
+        if (data == nullptr || sizeInBytes <= head)
+            return nullptr;
+        const auto* bytes = static_cast<const char*> (data);
+        if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+            return nullptr;
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (length <= 0)
+            return nullptr;
+
+        auto xml = parseCheckedXml (bytes + head, (std::size_t) juce::jmin (sizeInBytes - head, length), stateBounds);
+        if (xml == nullptr || xml->getChildByName ("PARAM") == nullptr)
+            return nullptr;
+        return xml;
+    }
 }
 
 int migratedTone (double v)
@@ -72,6 +99,32 @@ static void keepExactFloatValues (juce::AudioProcessorValueTreeState& parameters
     }
 }
 
+// A stored value that is not finite would reach the host and the next save
+// as it is: the parameter keeps the value it has instead.
+static void keepCurrentForNonFiniteValues (juce::AudioProcessorValueTreeState& parameters, juce::XmlElement& xml)
+{
+    for (auto* child : xml.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM") || ! child->hasAttribute ("value"))
+            continue;
+        if (std::isfinite (child->getDoubleAttribute ("value")))
+            continue;
+        if (auto* value = parameters.getRawParameterValue (child->getStringAttribute ("id")))
+            child->setAttribute ("value", (double) value->load());
+    }
+}
+
+// A switch takes any normalised value a host gives it and keeps it, while the
+// state stores 0 or 1; a restore that changes nothing would leave the odd
+// value. After a restore every switch holds exactly 0 or 1.
+static void settleSwitches (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* p : parameters.processor.getParameters())
+        if (auto* sw = dynamic_cast<juce::AudioParameterBool*> (p))
+            if (const float v = p->getValue(); v != 0.0f && v != 1.0f)
+                p->setValueNotifyingHost (sw->get() ? 1.0f : 0.0f);
+}
+
 void writeState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& dest)
 {
     auto state = parameters.copyState();
@@ -84,10 +137,7 @@ void writeState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlo
 std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters,
                               const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return std::nullopt;
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = stateXml (data, sizeInBytes);
     if (xml == nullptr)
         return std::nullopt;
 
@@ -95,9 +145,11 @@ std::optional<int> readState (juce::AudioProcessorValueTreeState& parameters,
         return std::nullopt;
 
     migrateTones (*xml);
+    keepCurrentForNonFiniteValues (parameters, *xml);
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
     keepExactFloatValues (parameters, *xml);
+    settleSwitches (parameters);
     parameters.state.setProperty (tonesId, tonesInThisBuild, nullptr);
 
     const auto& stored = parameters.state.getProperty (customMaskId);

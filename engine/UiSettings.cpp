@@ -1,5 +1,9 @@
 #include "UiSettings.h"
 
+#include "CappedRead.h"
+#include "CheckedXml.h"
+#include "FileReplacement.h"
+
 #include <cmath>
 
 namespace lumeth
@@ -38,9 +42,23 @@ namespace
     }
 }
 
+juce::File checkedSettingsFile (const juce::File& file)
+{
+    // A real settings file holds one VALUE per key, a few hundred bytes.
+    constexpr XmlBounds settingsBounds { 64 * 1024, 8, 256 };
+
+    if (! file.exists() && ! file.isSymbolicLink())
+        return file;
+    const auto bytes = upd::readRegularFileBytes (file, settingsBounds.maxBytes);
+    if (! bytes.has_value())
+        return {};
+    auto xml = parseCheckedXml (static_cast<const char*> (bytes->getData()), bytes->getSize(), settingsBounds);
+    return xml != nullptr && xml->hasTagName ("PROPERTIES") ? file : juce::File();
+}
+
 juce::PropertiesFile& uiSettings()
 {
-    static juce::PropertiesFile file (settingsFile(), settingsOptions());
+    static juce::PropertiesFile file (checkedSettingsFile (settingsFile()), settingsOptions());
     return file;
 }
 
@@ -56,6 +74,8 @@ void setUiScale (float scale)
     const float held = holdUiScale ((double) scale);
     auto& file = uiSettings();
     file.setValue ("uiScale", (double) held);
+    if (file.needsToBeSaved())
+        removeStaleTemporaries (file.getFile());
     file.saveIfNeeded();
 }
 

@@ -13,6 +13,13 @@ inline constexpr float maxUiScale = 2.0f;
 // "Lumeth.settings" in the "Verent Audio" folder of the application-data folder.
 juce::PropertiesFile& uiSettings();
 
+// The file the settings object is opened on: the given one when it is absent
+// or holds plain settings text that is safe to parse, else no file at all, so
+// that such a file is neither read nor overwritten (the settings then start
+// empty and live in memory only). Judged without blocking: a FIFO or a device
+// there is never waited on.
+juce::File checkedSettingsFile (const juce::File& file);
+
 // Stores the window scale (held to 0.75..2) and writes the file at once.
 void setUiScale (float scale);
 

@@ -11,10 +11,17 @@ run=()
 
 asan="$root/build-asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DLUMETH_SANITIZE=address;undefined"
-cmake --build "$asan" -j"$jobs" --target lumeth_tests lumeth_realtime_tests lumeth_editor_tests lumeth_update_tests
+cmake --build "$asan" -j"$jobs" --target lumeth_tests lumeth_realtime_tests lumeth_editor_tests lumeth_update_tests \
+    lumeth_host_test
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "${run[@]}" ctest --test-dir "$asan" -L "unit|realtime" --output-on-failure -j"$jobs" --timeout 900
+# The bundle in a host, with damaged and crafted projects.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS="suppressions=$root/tests/editor/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "${run[@]}" ctest --test-dir "$asan" -R '^HostedLumeth\.(DamagedProjectsLoadSafely|StateRoundTripsThroughTheHost)$' \
+    --output-on-failure --timeout 900
 # The editor and update tests open windows: the system's X11 and font
 # libraries keep caches that LeakSanitizer would report; they are suppressed
 # by name.

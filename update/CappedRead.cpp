@@ -10,22 +10,43 @@
 namespace lumeth::upd
 {
 
+namespace
+{
+    std::optional<juce::MemoryBlock> readCappedBytes (juce::InputStream& in, std::size_t maxBytes)
+    {
+        juce::MemoryOutputStream body;
+        char chunk[4096];
+
+        // Every pass adds at least one byte or ends, and the total is capped.
+        for (;;)
+        {
+            const int got = in.read (chunk, (int) sizeof (chunk));
+            if (got <= 0)
+                break;
+            body.write (chunk, (size_t) got);
+            if (body.getDataSize() > maxBytes)
+                return std::nullopt;
+        }
+        return body.getMemoryBlock();
+    }
+
+    std::optional<juce::String> asText (const std::optional<juce::MemoryBlock>& bytes)
+    {
+        if (! bytes.has_value())
+            return std::nullopt;
+        const auto* d = static_cast<const char*> (bytes->getData());
+        return juce::String (juce::CharPointer_UTF8 (d), juce::CharPointer_UTF8 (d + bytes->getSize()));
+    }
+}
+
 std::optional<juce::String> readCapped (juce::InputStream& in, std::size_t maxBytes)
 {
-    juce::MemoryOutputStream body;
-    char chunk[4096];
+    return asText (readCappedBytes (in, maxBytes));
+}
 
-    // Every pass adds at least one byte or ends, and the total is capped.
-    for (;;)
-    {
-        const int got = in.read (chunk, (int) sizeof (chunk));
-        if (got <= 0)
-            break;
-        body.write (chunk, (size_t) got);
-        if (body.getDataSize() > maxBytes)
-            return std::nullopt;
-    }
-    return body.toUTF8();
+std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t maxBytes)
+{
+    return asText (readRegularFileBytes (file, maxBytes));
 }
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -42,7 +63,7 @@ namespace
     };
 }
 
-std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t maxBytes)
+std::optional<juce::MemoryBlock> readRegularFileBytes (const juce::File& file, std::size_t maxBytes)
 {
     // A plain open() of a FIFO waits for a writer that may never come.
     const Descriptor in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -65,17 +86,17 @@ std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t
         if (body.getDataSize() > maxBytes)
             return std::nullopt;
     }
-    return body.toUTF8();
+    return body.getMemoryBlock();
 }
 #else
-std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t maxBytes)
+std::optional<juce::MemoryBlock> readRegularFileBytes (const juce::File& file, std::size_t maxBytes)
 {
     if (! file.existsAsFile())
         return std::nullopt;
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return std::nullopt;
-    return readCapped (in, maxBytes);
+    return readCappedBytes (in, maxBytes);
 }
 #endif
 

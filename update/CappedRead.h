@@ -18,4 +18,7 @@ std::optional<juce::String> readCapped (juce::InputStream& in, std::size_t maxBy
 // one that cannot be read, or one over maxBytes.
 std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t maxBytes);
 
+// The same, as the file's bytes, for a reader that judges them itself.
+std::optional<juce::MemoryBlock> readRegularFileBytes (const juce::File& file, std::size_t maxBytes);
+
 } // namespace lumeth::upd

@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "TextNumber.h"
+
 #include <cstdio>
 
 namespace lumeth::upd
@@ -16,12 +18,14 @@ namespace
     // levels of arrays and objects, counted the way the parser descends
     // (strings in double or single quotes hold no levels, and a closing bracket
     // never takes the count below zero), and no run of digits outside strings
-    // longer than maxDigitRun.
+    // longer than maxDigitRun, nor an exponent of more than maxExponentDigits
+    // digits after its leading zeros (its reader gathers them in an int).
     bool parserCanTake (const char* p, int maxDepth)
     {
         int depth = 0, digits = 0;
+        int exponentDigits = -1; // -1 outside an exponent
         char quote = 0; // the quote of the string the scan is in, or 0
-        for (; *p != 0; ++p)
+        for (char previous = 0; *p != 0; previous = *p++)
         {
             const char c = *p;
             if (quote != 0)
@@ -33,9 +37,20 @@ namespace
                 continue;
             }
 
-            digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+            const bool digit = c >= '0' && c <= '9';
+            digits = digit ? digits + 1 : 0;
             if (digits > maxDigitRun)
                 return false;
+
+            if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
+                exponentDigits = 0;
+            else if (exponentDigits >= 0 && digit)
+            {
+                if ((c != '0' || exponentDigits > 0) && ++exponentDigits > maxExponentDigits)
+                    return false;
+            }
+            else if (! (exponentDigits >= 0 && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+                exponentDigits = -1;
 
             if (c == '"' || c == '\'')
                 quote = c;

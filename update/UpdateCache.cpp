@@ -1,6 +1,7 @@
 #include "UpdateCache.h"
 
 #include "CappedRead.h"
+#include "FileReplacement.h"
 #include "JsonText.h"
 #include "UpdateSettings.h"
 
@@ -72,6 +73,7 @@ void writeCache (const juce::File& file, juce::int64 fetchedMs, const FeedAnswer
     if (! text || ! file.getParentDirectory().createDirectory())
         return;
 
+    removeStaleTemporaries (file);
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile());

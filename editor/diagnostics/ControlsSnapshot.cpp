@@ -1,5 +1,7 @@
 #include "ControlsSnapshot.h"
 
+#include "FileReplacement.h"
+
 #include <cstdio>
 
 namespace lumeth
@@ -23,10 +25,15 @@ juce::File controlsSnapshotFile (const juce::String& snapPath)
     if (snapPath.isEmpty())
         return {};
 
+    // A path ending in a separator names a folder, not a picture.
+    if (snapPath.endsWithChar ('/') || snapPath.endsWithChar (juce::File::getSeparatorChar()))
+        return {};
+
+    // The name's own extension: a leading "." begins a hidden name, not one.
     const auto picture = juce::File::getCurrentWorkingDirectory().getChildFile (snapPath);
     const auto name = picture.getFileName();
     const int dot = name.lastIndexOfChar ('.');
-    return picture.getSiblingFile ((dot >= 0 ? name.substring (0, dot) : name) + "-ui.png");
+    return picture.getSiblingFile ((dot > 0 ? name.substring (0, dot) : name) + "-ui.png");
 }
 
 namespace
@@ -43,8 +50,10 @@ namespace
 
 bool writePngReplacing (const juce::Image& image, const juce::File& target)
 {
-    if (! image.isValid() || target == juce::File() || target.isDirectory())
+    if (! image.isValid() || ! isReplaceable (target))
         return false;
+
+    removeStaleTemporaries (target);
 
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {

@@ -1,5 +1,7 @@
 #include "EnvReader.h"
 
+#include "TextNumber.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -22,7 +24,7 @@ float parseSnapAt (const juce::String& text)
     if (text.isEmpty())
         return 4.0f;
 
-    const auto value = (float) text.getDoubleValue();
+    const auto value = (float) leadingDouble (text);
     return std::isnan (value) ? 0.0f : value;
 }
 

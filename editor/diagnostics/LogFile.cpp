@@ -35,8 +35,11 @@ namespace
                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
+        // In a shared temporary folder the file may have been made by another
+        // user, or be a hard link to a file elsewhere: only a file of this
+        // user's own, with no other name, is written.
         struct stat st {};
-        if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
+        if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
         {
             ::close (fd);
             return false;
@@ -45,6 +48,7 @@ namespace
         // O_APPEND puts the whole write at the end in one step; a short write
         // (a full disk) continues with the rest.
         bool ok = true;
+        off_t lineStart = -1;
         while (size > 0)
         {
             const auto n = ::write (fd, data, size);
@@ -55,9 +59,17 @@ namespace
                 ok = false;
                 break;
             }
+            if (lineStart < 0)
+                lineStart = ::lseek (fd, 0, SEEK_CUR) - (off_t) n;
             data += n;
             size -= (size_t) n;
         }
+
+        // Part of a line, and the rest will not go: it is taken off again, so
+        // the next line does not join it; unless someone has appended since.
+        struct stat now {};
+        if (! ok && lineStart >= 0 && ::fstat (fd, &now) == 0 && now.st_size == ::lseek (fd, 0, SEEK_CUR))
+            (void) ::ftruncate (fd, lineStart);
         ::close (fd);
         return ok;
     }

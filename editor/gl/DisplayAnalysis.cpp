@@ -1,6 +1,8 @@
 #include "DisplayAnalysis.h"
 
+#include "DspConstants.h"
 #include "ui/Easing.h"
+#include "ui/FreqAxis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +15,12 @@ constexpr float silentDb = -64.0f;     // shows nothing
 constexpr float dbPerHeight = 50.0f;   // -14 dB is full height
 constexpr float tallest = 1.2f;
 constexpr float lowShare = 0.15f;      // rays 0..9 make the low end
-constexpr int lowRays = 10;
 
 float stepOf (float dt, float tau) noexcept { return 1.0f - std::exp (-dt / tau); }
 
 // A level that is not a number, or infinite, reads as silence: the smoothing
 // would keep it for ever.
-float finiteDb (float db) noexcept { return std::isfinite (db) ? db : -120.0f; }
+float finiteDb (float db) noexcept { return std::isfinite (db) ? db : dsp::unmeasuredDb; }
 float asIs (float v) noexcept { return v; }
 
 // Linear reading of a published array at a fractional index, each element
@@ -27,12 +28,39 @@ float asIs (float v) noexcept { return v; }
 template <std::size_t size>
 float readAt (const std::array<std::atomic<float>, size>& values, float at, float (*filter) (float) = asIs) noexcept
 {
-    const int j = std::min ((int) at, (int) size - 2);
+    const int j = std::min ((int) at, (int) size - 2);   // at: 0 up to size - 1
     const float a = filter (values[(std::size_t) j].load());
     const float b = filter (values[(std::size_t) j + 1].load());
     return a + (at - (float) j) * (b - a);
 }
+
+// A ray's place on the frequency axis, 0..1.
+float rayPosition (int ray) noexcept { return ((float) ray + 0.5f) / (float) DisplayAnalysis::rays; }
 } // namespace
+
+DisplayAnalysis::DisplayAnalysis() noexcept
+{
+    // The engine's analysis axis, in natural logs of the frequency above its
+    // low end: band b spans b / bands to (b + 1) / bands of the bands' span,
+    // so a band position counts from the first band's centre; field point s
+    // lies at s / (points - 1) of the field curve's span.
+    constexpr float bands = (float) std::tuple_size<BandLevels>::value;
+    constexpr float lastPoint = (float) std::tuple_size<FieldCurve>::value - 1.0f;
+    const float bandSpan = (float) std::log (dsp::axisHighHz / dsp::axisLowHz);
+    const float fieldSpan = std::log (dsp::axisRatio);
+
+    for (int i = 0; i < rays; ++i)
+    {
+        const float hz = ui::freqAt (rayPosition (i));
+        const float above = std::log (hz / (float) dsp::axisLowHz);
+        auto& r = readings[(size_t) i];
+        r.measured = hz >= (float) dsp::axisLowHz && hz <= (float) dsp::axisHighHz;
+        r.band = std::clamp (bands * above / bandSpan - 0.5f, 0.0f, bands - 1.0f);
+        r.field = std::clamp (lastPoint * above / fieldSpan, 0.0f, lastPoint);
+        if (r.measured && rayPosition (i) < lowShare)
+            ++measuredLowRays;
+    }
+}
 
 int revealRank (int ray) noexcept
 {
@@ -53,19 +81,20 @@ void DisplayAnalysis::advance (float dt, float visibleRays, const BandLevels& ba
 
     for (int i = 0; i < rays; ++i)
     {
-        const float e = ((float) i + 0.5f) / (float) rays;
+        const float e = rayPosition (i);
+        const Reading& reading = readings[(size_t) i];
 
-        const float db = readAt (bandLevels, e * 63.0f, finiteDb);
+        const float db = reading.measured ? readAt (bandLevels, reading.band, finiteDb) : dsp::unmeasuredDb;
         const float target = std::clamp ((db - silentDb) / dbPerHeight, 0.0f, tallest);
         float& level = rayLevel[i];
         const float tau = target > level ? 0.075f - 0.0735f * e : 0.55f - 0.505f * e;
         level += stepOf (dt, tau) * (target - level);
 
-        if (e < lowShare)
+        if (reading.measured && e < lowShare)
             lowSum += level;
         totalSum += level;
 
-        swayAtBase[i] = readAt (fieldCurve, e * 95.0f);
+        swayAtBase[i] = reading.measured ? readAt (fieldCurve, reading.field) : dsp::unmeasuredField;
         swayAtMid[i] += swayStep * (swayAtBase[i] - swayAtMid[i]);
         swayAtTop[i] += swayStep * (swayAtMid[i] - swayAtTop[i]);
 
@@ -75,7 +104,9 @@ void DisplayAnalysis::advance (float dt, float visibleRays, const BandLevels& ba
         rayEnergy[i] = ui::smoothstep01 (reveal) * level;
     }
 
-    const float lowAverage = lowSum / (float) lowRays;
+    // The low end is the mean of the low rays the engine measures, so the
+    // dark rays under its lowest band do not soften the kick.
+    const float lowAverage = measuredLowRays > 0 ? lowSum / (float) measuredLowRays : 0.0f;
     lowSlow += stepOf (dt, 0.3f) * (lowAverage - lowSlow);
     const float onset = std::clamp (4.0f * (lowAverage - lowSlow), 0.0f, 1.0f);
     kickLevel = std::max (onset, std::exp (-3.2f * dt) * kickLevel);

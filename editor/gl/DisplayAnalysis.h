@@ -10,6 +10,10 @@ namespace lumeth::gl
 // per ray a smoothed level, its visibility and its sway at three heights, and
 // for the whole picture the low-end kick and the overall level. Advanced once
 // per drawn frame on the render thread; allocates nothing, takes no lock.
+//
+// Each ray reads the bands and the field curve at the frequency of its own
+// place on the frequency axis, where the scale, the range and the key marks
+// put that frequency; a ray outside the engine's measured span reads silence.
 class DisplayAnalysis
 {
 public:
@@ -17,6 +21,8 @@ public:
     using Rays = std::array<float, rays>;
     using BandLevels = std::array<std::atomic<float>, 64>;
     using FieldCurve = std::array<std::atomic<float>, 96>;
+
+    DisplayAnalysis() noexcept;
 
     // dt: the frame step in seconds; visibleRays: 8 + 44 density.
     void advance (float dt, float visibleRays, const BandLevels& bandLevels, const FieldCurve& fieldCurve) noexcept;
@@ -31,6 +37,17 @@ public:
     float overallLevel() const noexcept { return overall; }      // LVL
 
 private:
+    // Where a ray reads the published arrays: fractional indices into the
+    // bands and the field curve, or nothing where the engine measures nothing.
+    struct Reading
+    {
+        bool measured = false;
+        float band = 0.0f;
+        float field = 0.0f;
+    };
+    std::array<Reading, rays> readings {};
+    int measuredLowRays = 0;
+
     Rays rayLevel {}, rayEnergy {}, swayAtBase {}, swayAtMid {}, swayAtTop {}, rayReveal {};
     float kickLevel = 0.0f;
     float lowSlow = 0.0f;

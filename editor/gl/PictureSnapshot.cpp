@@ -1,5 +1,6 @@
 #include "PictureSnapshot.h"
 
+#include "ControlsSnapshot.h"
 #include "Diagnostics.h"
 
 #include <atomic>
@@ -49,20 +50,7 @@ juce::File snapshotFile (const juce::String& path)
 
 bool writePngReplacing (const juce::File& target, const juce::Image& image)
 {
-    if (target.isDirectory())
-        return false;
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // A rename: on POSIX it replaces a file and refuses a folder.
-    return temp.getFile().replaceFileIn (target);
+    return lumeth::writePngReplacing (image, target);
 }
 
 void takeSnapshot (GLuint framebuffer, PixelSize picture)

@@ -24,9 +24,9 @@ juce::Image readPicture (GLuint framebuffer, PixelSize picture);
 // A snapshot path as a file: a relative path is taken from the working folder.
 juce::File snapshotFile (const juce::String& path);
 
-// Writes the image as PNG through a temporary file in the same folder that
-// then replaces the target. Never touches a folder at the target's path.
-// True when the file was written.
+// Writes the image as PNG as the controls snapshot does (writePngReplacing
+// in ControlsSnapshot.h): replacing only a regular file or a link, or making
+// a new one. True when the file was written.
 bool writePngReplacing (const juce::File& target, const juce::Image& image);
 
 } // namespace lumeth::gl

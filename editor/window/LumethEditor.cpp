@@ -4,6 +4,7 @@
 #include "EditorLayout.h"
 #include "EditorTexts.h"
 #include "EnvReader.h"
+#include "TextNumber.h"
 #include "UiSettings.h"
 #include "ui/Clock.h"
 #include "ui/Easing.h"
@@ -137,7 +138,7 @@ void LumethEditor::applyDemoEnvironment()
 {
     const auto scale = readEnv ("LUMETH_SCALE");
     if (scale.isNotEmpty())
-        setScale (holdUiScale (scale.getDoubleValue()));
+        setScale (holdUiScale (leadingDouble (scale)));
 
     if (readEnv ("LUMETH_SETTINGS") == "1")
     {

@@ -1,13 +1,21 @@
 #include "ParamView.h"
 
+#include <cmath>
+
 namespace lumeth
 {
+
+namespace
+{
+    // A value read as NaN on two ticks has not changed.
+    bool sameHz (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); }
+}
 
 bool loggedStateDiffers (const ParamView& a, const ParamView& b)
 {
     return a.tone != b.tone || a.root != b.root || a.scale != b.scale || a.key != b.key
-        || a.custom != b.custom || a.midi != b.midi || a.mask != b.mask || a.lo != b.lo
-        || a.hi != b.hi || a.move != b.move || a.mutelo != b.mutelo || a.mutehi != b.mutehi;
+        || a.custom != b.custom || a.midi != b.midi || a.mask != b.mask || ! sameHz (a.lo, b.lo)
+        || ! sameHz (a.hi, b.hi) || a.move != b.move || a.mutelo != b.mutelo || a.mutehi != b.mutehi;
 }
 
 juce::String stateLogLine (const ParamView& v, float heat)

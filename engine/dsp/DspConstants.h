@@ -16,6 +16,11 @@ constexpr double axisLowHz = 30.0;
 constexpr double axisHighHz = 19000.0;
 constexpr float axisRatio = 633.3333f;
 
+// What the published analysis reads where nothing was measured: every band
+// level and every point of the field curve before the first frame.
+constexpr float unmeasuredDb = -120.0f;
+constexpr float unmeasuredField = 0.0f;
+
 // The crossover between the two engines in key mode: the low band's share
 // is 1 up to crossoverLowHz and falls to 0 at crossoverHighHz; the key
 // tracker takes its full-band notes from crossoverHighHz up.

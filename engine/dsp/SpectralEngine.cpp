@@ -23,9 +23,6 @@ namespace
             return hi;
         return (int) v;
     }
-
-    // What the published band levels read before anything was measured.
-    constexpr float unmeasuredDb = -120.0f;
 }
 
 //==============================================================================
@@ -64,7 +61,7 @@ SpectralEngine::SpectralEngine (int order)
     for (auto& b : bandLevels)
         b.store (unmeasuredDb);
     for (auto& v : fieldCurve)
-        v.store (0.0f);
+        v.store (unmeasuredField);
 
     scratch.fftBuffer.assign ((size_t) (2 * fftSize), 0.0f);
     for (auto& r : scratch.rotation)

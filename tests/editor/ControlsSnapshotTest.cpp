@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace lumeth;
@@ -40,6 +42,10 @@ TEST (ControlsSnapshot, NameTable)
         { "/shots.v2/pic.png", juce::File ("/shots.v2/pic-ui.png") },
         { "pic.png", cwd.getChildFile ("pic-ui.png") },
         { "out.d/pic", cwd.getChildFile ("out.d/pic-ui.png") },
+        { "/shots/.pic", juce::File ("/shots/.pic-ui.png") },           // a hidden name has no extension
+        { "/shots/.pic.png", juce::File ("/shots/.pic-ui.png") },
+        { "/shots/pic/", juce::File() },                                // a folder names no picture
+        { "/shots.v2/", juce::File() },
         { "", juce::File() },
     };
     for (const auto& c : cases)
@@ -125,4 +131,61 @@ TEST (ControlsSnapshot, AMissingFolderOrImageWritesNothing)
     EXPECT_FALSE (writePngReplacing (testImage(), folder.dir.getChildFile ("no/such/pic-ui.png")));
     EXPECT_FALSE (writePngReplacing (juce::Image(), folder.dir.getChildFile ("pic-ui.png")));
     EXPECT_TRUE (folder.names().isEmpty());
+}
+
+// A snapshot replaces a regular file or makes a new one; whatever else stands
+// at its path (a FIFO, a device) is left as it is and nothing is written.
+TEST (ControlsSnapshot, NeverReplacesAFifoOrADevice)
+{
+    Folder folder;
+    const auto fifo = folder.dir.getChildFile ("fifo-ui.png");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (writePngReplacing (testImage(), fifo));
+    struct stat st {};
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISFIFO (st.st_mode));
+
+    // A device (as root a rename would replace it): a null device of the
+    // test's own, so that a failure never touches the system's.
+    const auto device = folder.dir.getChildFile ("null-ui.png");
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) == 0)
+    {
+        EXPECT_FALSE (writePngReplacing (testImage(), device));
+        ASSERT_EQ (::lstat (device.getFullPathName().toRawUTF8(), &st), 0);
+        EXPECT_TRUE (S_ISCHR (st.st_mode));
+        device.deleteFile();
+    }
+    EXPECT_EQ (folder.names(), juce::StringArray ("fifo-ui.png"));
+}
+
+// What an interrupted earlier write left beside the target goes with the next
+// write; anything else there, and a temporary still being written, stays.
+TEST (ControlsSnapshot, AWriteRemovesTheTemporariesAnInterruptedOneLeft)
+{
+    Folder folder;
+    const auto target = folder.dir.getChildFile ("pic-ui.png");
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    struct Case { const char* name; bool stale; bool removed; };
+    const Case cases[] {
+        { ".pic-ui_temp1a2b3c4d.png", true, true },
+        { "pic-ui_tempffffffff.png", true, true },
+        { ".pic-ui_temp0.png", true, true },
+        { ".pic-ui_temp1a2b3c4d.png.keep", true, false },      // not a temporary's name
+        { ".pic-ui_tempxyz.png", true, false },
+        { ".other_temp1a2b3c4d.png", true, false },             // another file's
+        { ".pic-ui_temp12345678.jpg", true, false },
+        { ".pic-ui_temp9abc.png", false, false },               // still being written
+    };
+    for (const auto& c : cases)
+    {
+        const auto f = folder.dir.getChildFile (c.name);
+        ASSERT_TRUE (f.replaceWithText ("partial"));
+        if (c.stale)
+            ASSERT_TRUE (f.setLastModificationTime (old));
+    }
+
+    ASSERT_TRUE (writePngReplacing (testImage(), target));
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.dir.getChildFile (c.name).exists(), ! c.removed) << c.name;
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (target).isValid());
 }

@@ -44,6 +44,9 @@ TEST_F (DemoEditor, ScaleFromTheEnvironmentIsNotSaved)
     lumeth::setUiScale (1.75f);
     const struct { const char* text; int width, height; } cases[] {
         { "1", 760, 512 }, { "nan", 570, 384 }, { "inf", 1520, 1024 }, { "x", 570, 384 }, { "1.15", 874, 589 },
+        // Exponents past what the number reader's int holds: as large, or as
+        // small, as they are (not as the wrapped value).
+        { "1e2147483648", 1520, 1024 }, { "1e-2147483649", 570, 384 },
     };
     for (const auto& c : cases)
     {

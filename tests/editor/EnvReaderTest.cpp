@@ -27,6 +27,9 @@ TEST (EnvReader, SnapAtReadsTheLeadingNumber)
         { "-1", -1.0f }, { "-0.25", -0.25f },
         { "abc", 0.0f }, { "s4", 0.0f }, { "nan", 0.0f }, { "NaN", 0.0f },
         { "inf", inf }, { "-inf", -inf }, { "1e999", inf },
+        // Ten-digit exponents, which the framework's reader would wrap.
+        { "1e2147483648", inf }, { "1e4294967297", inf }, { "-1e4294967297", -inf },
+        { "1e-4294967297", 0.0f }, { "25e-0000000001", 2.5f },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseSnapAt (c.text), c.seconds) << '"' << c.text << '"';

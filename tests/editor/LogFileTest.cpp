@@ -7,7 +7,9 @@
 #include <set>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,4 +153,57 @@ TEST (LogFile, AnythingButARegularFileDropsTheLineWithoutWaiting)
 
     // A device.
     EXPECT_FALSE (appendLogLine (juce::File ("/dev/null"), "line\r\n"));
+}
+
+// In a shared temporary folder: a file with a second name (a hard link), or
+// one of another user's, is never appended to.
+TEST (LogFile, OnlyAFileOfItsOwnWithOneNameIsWritten)
+{
+    const auto f = freshLog ("linked-hard.log");
+    ASSERT_TRUE (f.replaceWithText ("keep\r\n"));
+    const auto other = freshLog ("other-name.txt");
+    ASSERT_EQ (::link (f.getFullPathName().toRawUTF8(), other.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (appendLogLine (f, "line\r\n"));
+    EXPECT_EQ (fileText (other), juce::String ("keep\r\n"));
+    other.deleteFile();
+
+    // With the other name gone it is the log's own again.
+    EXPECT_TRUE (appendLogLine (f, "line\r\n"));
+    EXPECT_EQ (fileText (f), juce::String ("keep\r\nline\r\n"));
+
+    if (::geteuid() == 0)
+    {
+        const auto foreign = freshLog ("foreign.log");
+        ASSERT_TRUE (foreign.replaceWithText ("theirs\r\n"));
+        ASSERT_EQ (::chown (foreign.getFullPathName().toRawUTF8(), 12345, 12345), 0);
+        EXPECT_FALSE (appendLogLine (foreign, "line\r\n"));
+        EXPECT_EQ (fileText (foreign), juce::String ("theirs\r\n"));
+        foreign.deleteFile();
+    }
+    f.deleteFile();
+}
+
+// A line the disk takes only in part (here: a file size limit ten bytes on)
+// leaves nothing of itself, so the next line starts on a line of its own.
+TEST (LogFile, ALinePartlyWrittenIsTakenOffAgain)
+{
+    const auto f = freshLog ("full.log");
+    ASSERT_TRUE (appendLogLine (f, "first\r\n"));
+    const auto before = f.getSize();
+
+    rlimit old {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = (rlim_t) before + 10;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+    const bool written = appendLogLine (f, "a line longer than ten bytes\r\n");
+    ::setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (fileText (f), juce::String ("first\r\n"));
+    ASSERT_TRUE (appendLogLine (f, "next\r\n"));
+    EXPECT_EQ (fileText (f), juce::String ("first\r\nnext\r\n"));
+    f.deleteFile();
 }

@@ -60,12 +60,14 @@ TEST (DisplayAnalysis, FullScaleBandsGiveTallestRaysAndFullLevel)
         DisplayAnalysis a;
         Published p (db);
         settle (a, p, 52.0f);
+        // Rays 0..3 stand below 30 Hz, where nothing is measured.
         for (int i = 0; i < DisplayAnalysis::rays; ++i)
-            EXPECT_NEAR (a.level()[(size_t) i], 1.2f, 1e-5) << db << " dB, ray " << i;
-        EXPECT_FLOAT_EQ (a.overallLevel(), 1.0f) << db;   // 1.2 x 1.6 held to 1
+            EXPECT_NEAR (a.level()[(size_t) i], i < 4 ? 0.0f : 1.2f, 1e-5) << db << " dB, ray " << i;
+        EXPECT_FLOAT_EQ (a.overallLevel(), 1.0f) << db;   // 60 / 64 x 1.2 x 1.6 held to 1
     }
 
-    // -14 dB is full height (1), -39 dB half: (-39 + 64) / 50.
+    // -14 dB is full height (1), -39 dB half: (-39 + 64) / 50; the overall
+    // level is the mean of the 60 measured rays and 4 dark ones, times 1.6.
     struct Case { float db; float level; };
     for (const auto c : { Case { -14.0f, 1.0f }, Case { -39.0f, 0.5f }, Case { -64.0f, 0.0f }, Case { -80.0f, 0.0f } })
     {
@@ -73,7 +75,7 @@ TEST (DisplayAnalysis, FullScaleBandsGiveTallestRaysAndFullLevel)
         Published p (c.db);
         settle (a, p, 52.0f);
         EXPECT_NEAR (a.level()[31], c.level, 1e-5) << c.db;
-        EXPECT_NEAR (a.overallLevel(), std::min (c.level * 1.6f, 1.0f), 1e-5) << c.db;
+        EXPECT_NEAR (a.overallLevel(), std::min (c.level * 60.0f / 64.0f * 1.6f, 1.0f), 1e-5) << c.db;
     }
 }
 
@@ -147,10 +149,10 @@ TEST (DisplayAnalysis, RevealOrderFillsTheWidestGapAndNeverGoesNegative)
 TEST (DisplayAnalysis, LevelsRiseFastAndFallSlowlyByFrequency)
 {
     // One 10 ms frame from silence to -14 dB (target 1), then from there to silence.
-    // Ray 0 (e = 1/128): rise tau 0.075 - 0.0735/128 = 0.0744258, fall 0.55 - 0.505/128 = 0.5460547.
-    // Ray 63 (e = 127/128): rise 0.0020742, fall 0.0489453.
+    // Ray 4, the lowest above 30 Hz (e = 9/128): rise tau 0.075 - 0.0735 x 9/128 = 0.0698320,
+    // fall 0.55 - 0.505 x 9/128 = 0.5144922. Ray 63 (e = 127/128): rise 0.0020742, fall 0.0489453.
     struct Case { int ray; float rise, fall; };
-    const Case cases[] { { 0, 0.0744258f, 0.5460547f }, { 63, 0.0020742f, 0.0489453f } };
+    const Case cases[] { { 4, 0.0698320f, 0.5144922f }, { 63, 0.0020742f, 0.0489453f } };
     DisplayAnalysis a;
     Published p (-14.0f);
     a.advance (0.01f, 52.0f, p.bands, p.field);
@@ -167,7 +169,11 @@ TEST (DisplayAnalysis, LevelsRiseFastAndFallSlowlyByFrequency)
 
 TEST (DisplayAnalysis, BandsAndFieldAreReadBetweenTheirPoints)
 {
-    // Bands rising by 1 dB per band: ray i reads band e x 63 with e = (i + 0.5) / 64.
+    // Bands rising by 1 dB per band, the field by 1/95 per point. Ray 32
+    // stands at e = 32.5 / 64 = 0.5078125 on the axis, that is at
+    // 20 x 1000^e = 667.525 Hz; the bands run from 30 Hz to 19 kHz, so it
+    // reads band 64 ln (667.525 / 30) / ln (19000 / 30) - 0.5 = 30.27854
+    // (-33.72146 dB -> 0.6055708) and field point 95 x 0.480915.
     Published p;
     for (int j = 0; j < 64; ++j)
         p.bands[(size_t) j].store (-64.0f + (float) j);
@@ -175,14 +181,47 @@ TEST (DisplayAnalysis, BandsAndFieldAreReadBetweenTheirPoints)
         p.field[(size_t) s].store ((float) s / 95.0f);
     DisplayAnalysis a;
     settle (a, p, 52.0f);
-    // ray 32: e = 0.5078125, band 31.9921875 -> -32.0078 dB -> 0.6398438
-    EXPECT_NEAR (a.level()[32], 0.6398438f, 1e-4);
-    // field at 0.5078125 x 95 / 95 = 0.5078125; the smoothed copies follow
-    EXPECT_NEAR (a.swayBase()[32], 0.5078125f, 1e-5);
-    EXPECT_NEAR (a.swayMid()[32], 0.5078125f, 1e-5);
-    EXPECT_NEAR (a.swayTop()[32], 0.5078125f, 1e-5);
-    // the last ray reads between the last two points, never past them
-    EXPECT_NEAR (a.swayBase()[63], 0.9921875f, 1e-5);
+    EXPECT_NEAR (a.level()[32], 0.6055708f, 1e-4);
+    // the smoothed copies follow the field
+    EXPECT_NEAR (a.swayBase()[32], 0.480915f, 1e-5);
+    EXPECT_NEAR (a.swayMid()[32], 0.480915f, 1e-5);
+    EXPECT_NEAR (a.swayTop()[32], 0.480915f, 1e-5);
+    // the last ray (18949.27 Hz) reads between the last two points, never past them
+    EXPECT_NEAR (a.swayBase()[63], 0.999586f, 1e-5);
+}
+
+// The axis shows 20 Hz to 20 kHz, the engine measures 30 Hz to 19 kHz: the
+// rays below 30 Hz read silence (no level, no sway), the rays inside read
+// their own frequency, and the last ray, inside the last band but above its
+// centre, reads that band's level, not a level beyond it. Bands at
+// -40 + 0.5 j dB give levels 0.48 + 0.01 j, the field 0.5 + 0.5 s / 95,
+// so a reading held to the first band or point would show.
+TEST (DisplayAnalysis, EachRayReadsItsOwnFrequencyAndOutsideTheBandsSilence)
+{
+    Published p;
+    for (int j = 0; j < 64; ++j)
+        p.bands[(size_t) j].store (-40.0f + 0.5f * (float) j);
+    for (int s = 0; s < 96; ++s)
+        p.field[(size_t) s].store (0.5f + 0.5f * (float) s / 95.0f);
+    DisplayAnalysis a;
+    settle (a, p, 52.0f);
+
+    // ray, its frequency, band position and field position / 95 (from
+    // 64 ln (f / 30) / ln (633.333) - 0.5 and ln (f / 30) / ln (633.333))
+    struct Case { int ray; float hz; float level; float sway; };
+    const Case cases[] {
+        { 0, 21.109f, 0.0f, 0.0f },                                       // below 30 Hz
+        { 3, 29.180f, 0.0f, 0.0f },                                       // just below
+        { 4, 32.506f, 0.48f + 0.01f * 0.29602f, 0.5f + 0.5f * 0.012438f },  // band 0.296
+        { 14, 95.657f, 0.48f + 0.01f * 11.00406f, 0.5f + 0.5f * 0.179751f },
+        { 32, 667.525f, 0.48f + 0.01f * 30.27854f, 0.5f + 0.5f * 0.480915f },
+        { 63, 18949.27f, 0.48f + 0.01f * 63.0f, 0.5f + 0.5f * 0.999586f },   // band 63.47: band 63
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (a.level()[(size_t) c.ray], c.level, 1e-4) << "ray " << c.ray << " at " << c.hz << " Hz";
+        EXPECT_NEAR (a.swayBase()[(size_t) c.ray], c.sway, 1e-5) << "ray " << c.ray << " at " << c.hz << " Hz";
+    }
 }
 
 TEST (DisplayAnalysis, AStillFrameMovesOnlyTheSwayBase)
@@ -224,6 +263,22 @@ TEST (DisplayAnalysis, ALowEndStepKicksThenTheKickDecays)
     ASSERT_GT (before, 0.01f);
     a.advance (0.05f, 52.0f, p.bands, p.field);
     EXPECT_NEAR (a.kick(), before * std::exp (-0.16f), 1e-6);
+}
+
+// The low end is the mean of the low rays that stand over a measured band
+// (rays 4..9; rays 0..3 lie under 30 Hz and stay dark), so the kick is as
+// strong as the low bands are loud. One frame of 0.5 s from silence to
+// -39 dB (height 0.5): every low ray all but reaches 0.5 (its rise takes
+// under 70 ms), the slow average covers 1 - e^(-0.5/0.3) of it, and the
+// onset is 4 x 0.5 x e^(-5/3) = 0.3778.
+TEST (DisplayAnalysis, TheKickFollowsTheLowRaysThatAreMeasured)
+{
+    DisplayAnalysis a;
+    Published p (-120.0f);
+    for (int j = 0; j < 12; ++j)
+        p.bands[(size_t) j].store (-39.0f);
+    a.advance (0.5f, 52.0f, p.bands, p.field);
+    EXPECT_NEAR (a.kick(), 4.0f * 0.5f * std::exp (-0.5f / 0.3f), 2e-3f);
 }
 
 // A published level that is not a number, or infinite, reads as silence: the

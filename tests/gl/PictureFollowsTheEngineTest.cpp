@@ -7,6 +7,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 using lumeth::gl::DisplayAnalysis;
@@ -76,5 +78,50 @@ TEST (PictureFollowsTheEngine, AnUnpreparedProcessorShowsNoRays)
             EXPECT_EQ (analysis.energy()[(size_t) i], 0.0f) << "ray " << i;
         EXPECT_EQ (analysis.overallLevel(), 0.0f);
         EXPECT_EQ (analysis.kick(), 0.0f);
+    }
+}
+
+// A sine through the real processor lights the ray that stands at the sine's
+// own frequency on the window's axis (20 Hz at 0, 20 kHz at 1, position
+// ln (f / 20) / ln 1000), where the frequency scale and the key marks put it:
+// the tallest ray lies within one ray of that position.
+TEST (PictureFollowsTheEngine, ASineLightsTheRayAtItsOwnFrequency)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr float dt = (float) (block / rate);
+
+    struct Case { double hz; float axis; };
+    const Case cases[] { { 100.0, 0.232990f }, { 660.0, 0.506171f }, { 1000.0, 0.566323f }, { 5000.0, 0.799313f } };
+    for (const auto& c : cases)
+    {
+        LumethProcessor proc;
+        proc.prepareToPlay (rate, block);
+        DisplayAnalysis analysis;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        for (int b = 0; b < (int) (1.5 * rate / block); ++b)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                const float s = 0.5f * (float) std::sin (phase);
+                phase += juce::MathConstants<double>::twoPi * c.hz / rate;
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+            proc.processBlock (buffer, midi);
+            analysis.advance (dt, 52.0f, *proc.core.bandLevels, *proc.core.fieldCurve);
+        }
+
+        // The ray's own level: a ray the reveal order hides still reads its band.
+        const auto& level = analysis.level();
+        const int tallest = (int) (std::max_element (level.begin(), level.end()) - level.begin());
+        const float at = ((float) tallest + 0.5f) / (float) DisplayAnalysis::rays;
+        std::printf ("%6.0f Hz: tallest ray %d (level %.3f) at axis position %.4f, the sine's %.4f\n",
+                     c.hz, tallest, level[(size_t) tallest], at, c.axis);
+        EXPECT_GT (level[(size_t) tallest], 0.25f) << c.hz << " Hz: the sine lights no ray";
+        EXPECT_LE (std::abs (at - c.axis), 1.0f / (float) DisplayAnalysis::rays)
+            << c.hz << " Hz: the tallest ray is ray " << tallest;
     }
 }

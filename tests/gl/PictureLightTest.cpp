@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 namespace
 {
 constexpr float galleryScale = 0.65f;       // 494 x 333: enough pixels per ray, quick on llvmpipe
+constexpr double grain = 16.0;              // luma (of 255) the film grain stays below on the dark sky (about 12)
 
 struct Rgb { double r = 0, g = 0, b = 0; double luma() const { return 0.3 * r + 0.5 * g + 0.2 * b; } };
 
@@ -43,8 +45,7 @@ struct SkyMeasure
 SkyMeasure measureSky (const juce::Image& image, const CaseInImage& c)
 {
     // Light per row of height above the horizon, in 1/200ths of the case;
-    // the film grain (up to about 12 / 255 on the dark sky) left out.
-    constexpr double grain = 16.0;
+    // the film grain left out.
     std::vector<double> rows (201, 0.0);
     double sum = 0, light = 0, n = 0;
     forSky (image, c, [&] (int, int, float above, Rgb p)
@@ -111,6 +112,46 @@ void expectLightAndHeightGrowWithTheLevel (int tone)
 TEST (PictureLight, HazeGrowsInBrightnessAndHeightWithTheLevel) { expectLightAndHeightGrowWithTheLevel (0); }
 TEST (PictureLight, PrismGrowsInBrightnessAndHeightWithTheLevel) { expectLightAndHeightGrowWithTheLevel (1); }
 TEST (PictureLight, PoolGrowsInBrightnessAndHeightWithTheLevel) { expectLightAndHeightGrowWithTheLevel (2); }
+
+// A single lit band lights the ray at the band's own frequency on the axis
+// that the frequency scale and the key marks use: the sky's brightest column
+// stands within one ray's spacing (0.94 / 64 of the case) of that frequency.
+// Straight rays (heat 0), every ray shown (density 1).
+TEST (PictureLight, ASingleLitBandStandsAtItsFrequencyOnTheAxis)
+{
+    // The band's centre 30 x 633.333^((band + 0.5) / 64) Hz, and its place on the
+    // axis, 0.03 + 0.94 ln (f / 20) / ln 1000 of the case width.
+    struct Case { int band; float hz; float u; };
+    const Case cases[] { { 30, 649.04f, 0.50352f }, { 13, 116.97f, 0.27035f } };
+    SceneInputs inputs;
+    const auto scene = bareCase (false);
+    inputs.setScene (scene);
+    std::vector<PictureShot> shots;
+    for (const auto& c : cases)
+        shots.push_back ({ [band = c.band] (SceneInputs& in)
+                           {
+                               in.tone = 0.0f;
+                               in.heat = 0.0f;
+                               in.density = 1.0f;
+                               in.setBands (-120.0f);
+                               in.bandLevels[(size_t) band].store (-10.0f);
+                           }, 40 });
+    const auto pictures = takeShots (inputs, 494, 333, galleryScale, shots);
+    const auto c = caseInImage (scene, galleryScale);
+
+    for (size_t k = 0; k < pictures.size(); ++k)
+    {
+        ASSERT_TRUE (pictures[k].isValid());
+        std::vector<double> column ((size_t) pictures[k].getWidth(), 0.0);
+        forSky (pictures[k], c, [&] (int x, int, float, Rgb p) { column[(size_t) x] += juce::jmax (0.0, p.luma() - grain); });
+        const int brightest = (int) (std::max_element (column.begin(), column.end()) - column.begin());
+        const float u = ((float) brightest + 0.5f - c.x) / c.w;
+        std::printf ("band %d (%.0f Hz): brightest column (light %.0f) at %.4f of the case, the axis puts it at %.4f\n",
+                     cases[k].band, cases[k].hz, column[(size_t) brightest], u, cases[k].u);
+        EXPECT_GT (column[(size_t) brightest], 1000.0) << "band " << cases[k].band << " lights no ray";
+        EXPECT_NEAR (u, cases[k].u, 0.94f / 64.0f) << "band " << cases[k].band << " at " << cases[k].hz << " Hz";
+    }
+}
 
 // Each tone's rays in its own colours, from the tone table: haze stands green
 // (0.12, 1, 0.48) at its foot, pool's caustic and liquid are cyan (red well

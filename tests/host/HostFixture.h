@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #if ! defined(LUMETH_VST3_BUNDLE) && ! defined(LUMETH_VST3_BUNDLE_FROM_PROGRAM)
  #error "LUMETH_VST3_BUNDLE (or, on Windows, LUMETH_VST3_BUNDLE_FROM_PROGRAM) must name the built Lumeth.vst3 bundle"
@@ -121,6 +122,34 @@ protected:
         auto* p = param (name);
         ASSERT_NE (p, nullptr) << name;
         p->setValueNotifyingHost (normalised);
+    }
+
+    struct Setting { const char* name; float saved; };
+
+    // Gives each parameter its saved value and lets the processor take them
+    // in; the values the parameters had before, in the same order.
+    template <size_t N>
+    static std::vector<float> apply (const Setting (&settings)[N])
+    {
+        std::vector<float> before;
+        for (const auto& s : settings)
+        {
+            before.push_back (param (s.name)->getValue());
+            set (s.name, s.saved);
+        }
+        processSilence (1);
+        pumpFor (50);
+        return before;
+    }
+
+    // Gives each parameter back the value it had.
+    template <size_t N>
+    static void putBack (const Setting (&settings)[N], const std::vector<float>& before)
+    {
+        for (size_t i = 0; i < N; ++i)
+            set (settings[i].name, before[i]);
+        processSilence (1);
+        pumpFor (50);
     }
 
     static void processSilence (int numBlocks)

@@ -88,21 +88,12 @@ TEST_F (HostedLumeth, LatencyFollowsTheKeySwitchThroughTheHost)
 
 TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
 {
-    struct Setting { const char* name; float saved; };
     const Setting settings[] = {
         { "Heat", 0.25f }, { "Density", 0.8f }, { "Tone", 1.0f }, { "Mix", 0.4f },
         { "Root", 3.0f / 11.0f }, { "Scale", 0.5f }, { "Custom scale", 1.0f }, { "Key move", 1.0f },
         { "Mute high pane", 1.0f }, { "Range low", 0.3f }, { "Range high", 0.7f },
     };
-
-    std::vector<float> before;
-    for (const auto& s : settings)
-    {
-        before.push_back (param (s.name)->getValue());
-        set (s.name, s.saved);
-    }
-    processSilence (1);
-    pumpFor (50);
+    const auto before = apply (settings);
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -126,10 +117,7 @@ TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
                             marker.toRawUTF8() + marker.getNumBytesAsUTF8()),
                bytes + component.getSize());
 
-    for (size_t i = 0; i < std::size (settings); ++i)
-        set (settings[i].name, before[i]);
-    processSilence (1);
-    pumpFor (50);
+    putBack (settings, before);
     for (size_t i = 0; i < std::size (settings); ++i)
         ASSERT_NEAR (param (settings[i].name)->getValue(), before[i], 1e-6f) << settings[i].name;
 
@@ -139,9 +127,205 @@ TEST_F (HostedLumeth, StateRoundTripsThroughTheHost)
         EXPECT_NEAR (param (s.name)->getValue(), s.saved, 1e-4f) << s.name;
 
     // Put the defaults back for the other tests.
-    for (size_t i = 0; i < std::size (settings); ++i)
-        set (settings[i].name, before[i]);
-    processSilence (1);
+    putBack (settings, before);
+}
+
+namespace
+{
+const std::string privateMarker = "JUCEPrivateData";
+
+// The component's bytes inside the host's own state block, and back.
+juce::MemoryBlock componentOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* c = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (c->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponent (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* c = xml->getChildByName ("IComponent");
+    c->deleteAllTextElements();
+    c->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+void appendUint64 (juce::MemoryOutputStream& out, juce::uint64 v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.writeByte ((char) (v >> (8 * i)));
+}
+
+// A component block as the wrapper lays it out: the processor's own block,
+// eight zero bytes, the private data, its size (the given field) and the marker.
+juce::MemoryBlock trailed (const juce::MemoryBlock& own, const juce::MemoryBlock& privateData, juce::uint64 sizeField)
+{
+    juce::MemoryOutputStream out;
+    out.write (own.getData(), own.getSize());
+    appendUint64 (out, 0);
+    out.write (privateData.getData(), privateData.getSize());
+    appendUint64 (out, sizeField);
+    out.write (privateMarker.data(), privateMarker.size());
+    return out.getMemoryBlock();
+}
+
+// A saved component block split into the processor's block and the private data.
+void split (const juce::MemoryBlock& component, juce::MemoryBlock& own, juce::MemoryBlock& privateData)
+{
+    const auto* b = static_cast<const juce::uint8*> (component.getData());
+    const auto end = component.getSize() - privateMarker.size();
+    juce::uint64 size = 0;
+    for (int i = 7; i >= 0; --i)
+        size = (size << 8) | b[end - 8 + (size_t) i];
+    const auto privateStart = end - 8 - (size_t) size;
+    privateData = juce::MemoryBlock (b + privateStart, (size_t) size);
+    own = juce::MemoryBlock (b, privateStart - 8);
+}
+
+// Private data as the framework's tree reader reads it: a tree nested
+// levels deep, each "a" without properties and with one child.
+juce::MemoryBlock nestedTree (int levels)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < levels; ++i)
+        out.write ("a\0\0\x01\x01", 5);
+    out.write ("a\0\0\0", 4);
+    return out.getMemoryBlock();
+}
+
+// A tree whose one property claims an array of 16 million elements.
+juce::MemoryBlock hugeArrayTree()
+{
+    juce::MemoryOutputStream out;
+    out.write ("JUCEPrivateData\0\x01\x01" "Bypass\0" "\x01\x10" "\x07" "\x04\x00\x00\x00\x01", 33);
+    return out.getMemoryBlock();
+}
+
+// A processor block of the given XML text (magic, length, text, terminator).
+juce::MemoryBlock ownBlock (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string deeplyNested (int levels)
+{
+    std::string s = "<lumeth tones=\"3\"><PARAM id=\"heat\" value=\"0.9\"/>";
+    for (int i = 0; i < levels; ++i)
+        s += "<a>";
+    for (int i = 0; i < levels; ++i)
+        s += "</a>";
+    return s + "</lumeth>";
+}
+} // namespace
+
+// Damaged and crafted projects loaded through the host: none crashes or
+// hangs; a block the wrapper cannot delimit, or a processor state that is not
+// whole, changes nothing; private data the wrapper did not write is passed over.
+TEST_F (HostedLumeth, DamagedProjectsLoadSafely)
+{
+    const Setting settings[] = { { "Heat", 0.25f }, { "Density", 0.8f }, { "Mix", 0.4f }, { "Range low", 0.3f } };
+    const auto before = apply (settings);
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    putBack (settings, before);
+
+    const auto component = componentOf (hostState);
+    juce::MemoryBlock own, privateData;
+    split (component, own, privateData);
+    ASSERT_GT (privateData.getSize(), 0u);
+    const auto whole = (juce::uint64) component.getSize();
+
+    auto isAsBefore = [&] (size_t i) { return std::abs (param (settings[i].name)->getValue() - before[i]) < 1e-4f; };
+    auto isAsSaved = [&] (size_t i) { return std::abs (param (settings[i].name)->getValue() - settings[i].saved) < 1e-4f; };
+    auto restore = [&]
+    {
+        for (size_t i = 0; i < std::size (settings); ++i)
+            set (settings[i].name, before[i]);
+        processSilence (1);
+    };
+    // Loads the component bytes through the host; the time it took in ms.
+    auto load = [&] (const juce::MemoryBlock& bytes)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        instance->setStateInformation (withComponent (hostState, bytes).getData(), (int) withComponent (hostState, bytes).getSize());
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    juce::MemoryBlock crafted23;
+    {
+        juce::MemoryOutputStream out;
+        appendUint64 (out, 0xFFFFFFFFFFFFFFF0ull);
+        out.write (privateMarker.data(), privateMarker.size());
+        crafted23 = out.getMemoryBlock();
+    }
+    ASSERT_EQ (crafted23.getSize(), 23u);
+
+    struct Case { const char* what; juce::MemoryBlock bytes; bool loads; };
+    const Case cases[] = {
+        { "23 bytes: the marker and a size past the block", crafted23, false },
+        { "a size of the whole block", trailed (own, privateData, whole), false },
+        { "a size of 2^63", trailed (own, privateData, 1ull << 63), false },
+        { "a size of 2^64 - 1", trailed (own, privateData, ~0ull), false },
+        { "a size one too large", trailed (own, privateData, privateData.getSize() + 1), true },
+        { "private data nested 30000 levels", trailed (own, nestedTree (30000), nestedTree (30000).getSize()), true },
+        { "private data claiming 16 million array elements", trailed (own, hugeArrayTree(), hugeArrayTree().getSize()), true },
+        { "a processor state nested 30000 levels", trailed (ownBlock (deeplyNested (30000)), privateData, privateData.getSize()), false },
+        { "the saved block", component, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ms = load (c.bytes);
+        pumpFor (20);
+        for (size_t i = 0; i < std::size (settings); ++i)
+            EXPECT_TRUE (c.loads ? isAsSaved (i) : isAsBefore (i)) << c.what << ": " << settings[i].name;
+        EXPECT_EQ (instance->getBypassParameter()->getValue(), 0.0f) << c.what;
+        EXPECT_LT (ms, 100.0) << c.what;
+        restore();
+    }
+
+    // Cut at every length: the wrapper finds no marker and the processor no
+    // whole state, so nothing changes.
+    for (size_t n = 1; n < own.getSize() - 1; ++n)
+    {
+        load (juce::MemoryBlock (component.getData(), n));
+        for (size_t i = 0; i < std::size (settings); ++i)
+            ASSERT_TRUE (isAsBefore (i)) << "cut at " << n << ": " << settings[i].name;
+    }
+
+    // One to four bytes changed anywhere: whatever loads is a valid state.
+    juce::Random random (2026);
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        auto bytes = component;
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+        for (int k = 0, n = 1 + trial % 4; k < n; ++k)
+        {
+            // Every fourth trial hits the trailer's size field.
+            const auto at = trial % 4 == 0 ? (size_t) (whole - privateMarker.size() - 1 - (size_t) random.nextInt (8))
+                                           : (size_t) random.nextInt ((int) bytes.getSize());
+            b[at] = (juce::uint8) random.nextInt (256);
+        }
+        const auto ms = load (bytes);
+        for (auto* p : instance->getParameters())
+        {
+            ASSERT_TRUE (std::isfinite (p->getValue())) << "trial " << trial;
+            ASSERT_GE (p->getValue(), 0.0f) << "trial " << trial;
+            ASSERT_LE (p->getValue(), 1.0f) << "trial " << trial;
+        }
+        EXPECT_LT (ms, 100.0) << "trial " << trial;
+        restore();
+    }
+    instance->getBypassParameter()->setValueNotifyingHost (0.0f);
     pumpFor (50);
 }
 

@@ -124,7 +124,7 @@ TEST (State, CustomMaskIsReadHeldOrDefaulted)
     {
         LumethProcessor p;
         p.setCustomMask (0x777);
-        load (p, blockFromXml (juce::String ("<lumeth tones=\"3\"") + r.attr + "/>"));
+        load (p, blockFromXml (juce::String ("<lumeth tones=\"3\"") + r.attr + "><PARAM id=\"heat\" value=\"0.5\"/></lumeth>"));
         EXPECT_EQ (p.customMask.load(), r.expected) << r.attr;
         EXPECT_EQ (p.parameters.state.hasProperty ("customMask"), r.present) << r.attr;
     }
@@ -261,4 +261,145 @@ TEST (State, SkewedRangeValuesSaveBackBitForBit)
         ASSERT_EQ (stateOf (q), saved) << "trial " << trial;
         EXPECT_EQ (q.parameters.getRawParameterValue ("lo")->load(), p.parameters.getRawParameterValue ("lo")->load());
     }
+}
+
+namespace
+{
+// A state block around raw XML text, byte for byte (blockFromXml would parse
+// and rewrite it first).
+juce::MemoryBlock blockFromText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size() + 1);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string s;
+    s.reserve (piece.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+const std::string aParam = "<PARAM id=\"heat\" value=\"0.9\"/>";
+} // namespace
+
+// Texts the framework's reader would crash on, hang on, or read as an empty
+// state: each is ignored whole, quickly, and everything stays as it was.
+TEST (State, HostileOrCutTextsAreIgnoredWhole)
+{
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        { "30000 levels of nesting", "<lumeth tones=\"3\">" + aParam + repeated ("<a>", 30000) + repeated ("</a>", 30000) + "</lumeth>" },
+        { "10000 levels of nesting", "<lumeth tones=\"3\">" + aParam + repeated ("<a>", 10000) + repeated ("</a>", 10000) + "</lumeth>" },
+        { "200000 elements", "<lumeth tones=\"3\">" + repeated ("<PARAM id=\"x\" value=\"1\"/>", 200000) + aParam + "</lumeth>" },
+        { "an internal DTD with an entity", "<!DOCTYPE lumeth [<!ENTITY e \"0.9\">]><lumeth tones=\"3\"><PARAM id=\"heat\" value=\"&e;\"/></lumeth>" },
+        { "an external DTD", "<!DOCTYPE lumeth SYSTEM \"/dev/zero\"><lumeth tones=\"3\">" + aParam + "</lumeth>" },
+        { "a root without PARAM", "<lumeth tones=\"3\" customMask=\"7\"/>" },
+        { "a root never closed", "<lumeth tones=\"3\" customMask=\"7\">" + aParam },
+        { "cut inside the root's tag", "<lumeth tones=\"3\" custo" },
+        { "cut inside a quoted value", "<lumeth tones=\"3\" customMask=\"7/>" },
+        { "invalid UTF-8", "<lumeth tones=\"3\" note=\"\xC3\x28\">" + aParam + "</lumeth>" },
+        { "a ten-digit exponent", "<lumeth tones=\"3\"><PARAM id=\"heat\" value=\"1e99999999999\"/></lumeth>" },
+        { "a second root", "<lumeth tones=\"3\">" + aParam + "</lumeth><lumeth/>" },
+        { "text beside the root", "junk<lumeth tones=\"3\">" + aParam + "</lumeth>" },
+    };
+
+    LumethProcessor p;
+    setParam (p, "heat", 0.3f);
+    p.setCustomMask (0x55);
+    const auto good = stateOf (p);
+    for (const auto& c : cases)
+    {
+        const auto block = blockFromText (c.text);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        load (p, block);
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_EQ (stateOf (p), good) << c.what;
+        EXPECT_EQ (p.customMask.load(), 0x55) << c.what;
+        EXPECT_LT (ms, 100.0) << c.what;
+    }
+
+    // The same texts read as states when they are whole and plain.
+    for (const std::string& text : std::vector<std::string> { "<lumeth tones=\"3\" customMask=\"7\">" + aParam + "</lumeth>",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lumeth tones=\"3\" customMask=\"7\" note=\"a &gt; b\">\n  " + aParam + "\n</lumeth>\n",
+                              "<lumeth tones=\"3\" customMask=\"7\"><PARAM id=\"heat\" value=\"9e-1\"/></lumeth>",
+                              "<lumeth tones=\"3\" customMask=\"7\"><PARAM id=\"heat\" value=\"90000e-00005\"/></lumeth>" })
+    {
+        LumethProcessor q;
+        load (q, blockFromText (text));
+        EXPECT_NEAR (plain (q, "heat"), 0.9f, 1e-6f) << text;
+        EXPECT_EQ (q.customMask.load(), 7) << text;
+    }
+}
+
+// A saved state cut at any length: nothing, or everything once the text is whole.
+TEST (State, ACutStateLoadsNothingUntilItIsWhole)
+{
+    LumethProcessor source;
+    setParam (source, "heat", 0.9f);
+    setParam (source, "tone", 2);
+    source.setCustomMask (0x123);
+    const auto saved = stateOf (source);
+    const auto whole = (size_t) saved.getSize() - 1; // the terminator may go
+
+    LumethProcessor p;
+    setParam (p, "heat", 0.3f);
+    p.setCustomMask (0x55);
+    const auto before = stateOf (p);
+    for (size_t n = 0; n < whole; ++n)
+    {
+        load (p, juce::MemoryBlock (saved.getData(), n));
+        ASSERT_EQ (stateOf (p), before) << n << " of " << saved.getSize() << " bytes";
+        ASSERT_EQ (p.customMask.load(), 0x55) << n;
+    }
+    load (p, juce::MemoryBlock (saved.getData(), whole));
+    EXPECT_NEAR (plain (p, "heat"), 0.9f, 1e-6f);
+    EXPECT_EQ (p.customMask.load(), 0x123);
+}
+
+// A stored NaN or infinity leaves that parameter as it was; the rest loads,
+// and the next save writes only numbers.
+TEST (State, NonFiniteValuesLeaveTheirParameterAsItWas)
+{
+    struct Case { const char* id; float before; };
+    const Case cases[] = {
+        { "heat", 0.3f }, { "density", 0.7f }, { "mix", 0.6f }, { "lo", 100.0f }, { "hi", 5000.0f },
+        { "key", 1.0f }, { "custom", 1.0f }, { "midi", 1.0f }, { "move", 1.0f }, { "mutelo", 1.0f }, { "mutehi", 1.0f },
+    };
+    for (const auto& c : cases)
+        for (const char* bad : { "nan", "-nan", "inf", "-inf" })
+        {
+            LumethProcessor p;
+            setParam (p, c.id, c.before);
+            const float before = plain (p, c.id);
+            load (p, blockFromText (std::string ("<lumeth tones=\"3\"><PARAM id=\"") + c.id + "\" value=\"" + bad
+                                    + "\"/><PARAM id=\"tone\" value=\"2\"/></lumeth>"));
+            EXPECT_EQ (plain (p, c.id), before) << c.id << " " << bad;
+            EXPECT_EQ (plain (p, "tone"), 2.0f) << c.id << " " << bad;
+            EXPECT_TRUE (std::isfinite (p.parameters.getParameter (c.id)->getValue())) << c.id << " " << bad;
+            const auto text = juce::AudioProcessor::getXmlFromBinary (stateOf (p).getData(), (int) stateOf (p).getSize())->toString();
+            EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << c.id << " " << bad;
+        }
+}
+
+// A host may give a switch any normalised value; once its state is restored
+// it holds exactly 0 or 1, as the state stores it.
+TEST (State, SwitchesHoldExactlyZeroOrOneAfterARestore)
+{
+    for (const char* id : { "key", "custom", "midi", "move", "mutelo", "mutehi" })
+        for (const float raw : { 0.826f, 0.5f, 0.3f, 0.01f })
+        {
+            LumethProcessor p;
+            auto* param = p.parameters.getParameter (id);
+            param->setValueNotifyingHost (raw);
+            const auto saved = stateOf (p);
+            load (p, saved);
+            EXPECT_EQ (param->getValue(), raw >= 0.5f ? 1.0f : 0.0f) << id << " " << raw;
+        }
 }

@@ -45,6 +45,11 @@ TEST (UpdateFeed, ReplyTable)
         { "/long-number", LocalFeed::reply (200, "{\"version\": 99999999999999999999, \"url\": \"https://x\"}"), false },
         { "/long-number-elsewhere", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": -12345678901234567890}"), false },
         { "/digits-in-texts", LocalFeed::reply (200, feedJson ("2.1.0", "https://x/12345678901234567890", std::string (1000, '9'))), true },
+        // Its number reader gathers an exponent's digits in an int, which overflows.
+        { "/long-exponent", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": 1e99999999999}"), false },
+        { "/long-exponent-signed", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": [2.5E-4294967297]}"), false },
+        { "/short-exponents", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": [1e308, 2.5E-0300, 1e+0009999]}"), true },
+        { "/exponents-in-texts", LocalFeed::reply (200, feedJson ("2.1.0", "https://x/1e99999999999", "1E-99999999999")), true },
         { "/deep-member", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": [[[[[[[[[[1]]]]]]]]]]}"), false },
         { "/brackets-in-texts", LocalFeed::reply (200, "{\"version\": \"2.1.0\", \"x\": \"\\\"" + std::string (30000, '[')
                                                         + "\", \"y\": '\\'" + std::string (30000, '{') + "'}"), true },
