@@ -150,7 +150,7 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
     dir.createDirectory();
     const auto fifo = dir.getChildFile ("dtd.fifo");
     fifotest::FifoTrap dtdTrap (fifo);
-    ASSERT_TRUE (dtdTrap.ready());
+    ASSERT_TRUE (dtdTrap.ready() || ! fifotest::supported);
 
     const juce::String scale = "<VALUE name=\"uiScale\" val=\"1.5\"/>\n";
     juce::MemoryBlock gzipBinary;
@@ -202,6 +202,7 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
 
     // A FIFO, or a folder, in the file's place.
     settingsFile().deleteFile();
+    if (fifotest::supported)
     {
         fifotest::FifoTrap trap (settingsFile());
         ASSERT_TRUE (trap.ready());
