@@ -77,10 +77,9 @@ snap)
             for tone in 0 1 2; do
                 for key in 0 1; do
                     home="$(mktemp -d)"
-                    printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$home/.asoundrc"
                     shot="$out/$tag-scale$scale-tone$tone-key$key.png"
                     rm -f "$shot"
-                    HOME="$home" TMPDIR="$home" LUMETH_DEMO=1 LUMETH_SCALE="$scale" LUMETH_TONE="$tone" \
+                    HOME="$home" TMPDIR="$home" LUMETH_DEMO=1 LUMETH_SILENT=1 LUMETH_SCALE="$scale" LUMETH_TONE="$tone" \
                         LUMETH_KEY="$key" LUMETH_SNAP="$shot" \
                         timeout 120 xvfb-run -a -s "-screen 0 1920x1200x24" "$app" > /dev/null 2>&1 &
                     pid=$!
