@@ -49,18 +49,12 @@ juce::String SilentDevice::open (const juce::BigInteger&, const juce::BigInteger
         activeOutputs.setBit (channel, outputs[channel]);
     output.setSize (outputChannels, blockSize);
     opened = true;
-    startThread (juce::Thread::Priority::high);
     return {};
 }
 
 void SilentDevice::close()
 {
-    if (! opened)
-        return;
     stop();
-    signalThreadShouldExit();
-    notify();
-    stopThread (2000);
     opened = false;
 }
 
@@ -70,19 +64,23 @@ void SilentDevice::start (juce::AudioIODeviceCallback* newCallback)
         return;
     stop();
     newCallback->audioDeviceAboutToStart (this);
-    callback.store (newCallback);
+    callback = newCallback;
+    startThread (juce::Thread::Priority::high);
 }
 
 void SilentDevice::stop()
 {
-    auto* old = callback.exchange (nullptr);
-    while (inBlock.load())
-        juce::Thread::yield();
-    if (old != nullptr)
-        old->audioDeviceStopped();
+    if (callback == nullptr)
+        return;
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);   // a block ends soon: the callback is free once this returns
+    auto* old = callback;
+    callback = nullptr;
+    old->audioDeviceStopped();
 }
 
-bool SilentDevice::isPlaying() { return callback.load() != nullptr; }
+bool SilentDevice::isPlaying() { return callback != nullptr; }
 
 void SilentDevice::run()
 {
@@ -92,15 +90,10 @@ void SilentDevice::run()
     const juce::AudioIODeviceCallbackContext context;
     while (! threadShouldExit())
     {
-        if (! schedule.takeBlock (clock->nowSeconds()))
-        {
+        if (schedule.takeBlock (clock->nowSeconds()))
+            callback->audioDeviceIOCallbackWithContext (noInputs, 0, outputs, outputChannels, blockSize, context);
+        else
             clock->waitUntil (schedule.nextDue(), *this);
-            continue;
-        }
-        inBlock.store (true);
-        if (auto* target = callback.load())
-            target->audioDeviceIOCallbackWithContext (noInputs, 0, outputs, outputChannels, blockSize, context);
-        inBlock.store (false);
     }
 }
 

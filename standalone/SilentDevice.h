@@ -2,7 +2,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <atomic>
 #include <memory>
 
 namespace lumeth::standalone
@@ -22,9 +21,10 @@ public:
     static std::unique_ptr<DeviceClock> system();
 };
 
-// An audio device that plays into nothing: two output channels, no input, its
-// own thread calling the callback once a block period by its clock. It lets
-// the standalone program run its processor without a sound card.
+// An audio device that plays into nothing: two output channels, no input, and
+// from start to stop a thread of its own that calls the callback once a block
+// period by its clock. It lets the standalone program run its processor
+// without a sound card.
 class SilentDevice final : public juce::AudioIODevice, private juce::Thread
 {
 public:
@@ -67,10 +67,9 @@ private:
     bool opened = false;
     juce::BigInteger activeOutputs;
     juce::AudioBuffer<float> output;
-    // The thread calls the callback without a lock: stop() clears it, then
-    // waits while a block it took is still running.
-    std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
-    std::atomic<bool> inBlock { false };
+    // Set while the thread runs: it starts with the callback and is gone
+    // before stop() returns, so it reads the callback without a lock.
+    juce::AudioIODeviceCallback* callback = nullptr;
 };
 
 // The device type that offers the silent device, listed in the audio

@@ -25,13 +25,11 @@ struct ScriptedClock final : DeviceClock
 {
     static constexpr double wakeStep = 0.004;
     double now = start, wakeDelay = 0.0;
-    std::atomic<long> waits { 0 };
 
     double nowSeconds() override { return now; }
     void waitUntil (double seconds, juce::Thread&) override
     {
         now = seconds - now > wakeStep ? now + wakeStep : std::max (now, seconds) + wakeDelay;
-        ++waits;
     }
 };
 
@@ -145,15 +143,16 @@ TEST (SilentDevice, NoBlockReachesACallbackAfterItStopped)
     ASSERT_EQ (device.open ({}, 3, 44100.0, 256), "");
     EXPECT_EQ (device.getCurrentSampleRate(), 44100.0);
     EXPECT_EQ (device.getCurrentBufferSizeSamples(), 256);
+    EXPECT_FALSE (device.isPlaying());
+    EXPECT_EQ (log.count.load(), 0) << "a block before start";
+
     device.start (&log);
     ASSERT_TRUE (waitFor (log.count, 50));
     device.stop();
     EXPECT_TRUE (log.stopped);
     EXPECT_FALSE (device.isPlaying());
     const int blocks = log.count.load();
-    const long waits = clockRef.waits.load();
-    while (clockRef.waits.load() < waits + 200)
-        juce::Thread::yield();   // the thread runs on, in the clock's time
+    juce::Thread::sleep (50);   // the clock races on while anything still runs
     EXPECT_EQ (log.count.load(), blocks);
     device.close();
 }
