@@ -25,7 +25,8 @@
 # "pace" watches a strip of the picture's rays on the display: each change is
 # a new picture. The standalone runs in demo mode on its silent device
 # (LUMETH_SILENT=1; a build without one plays on what ALSA opens, so give it
-# ALSA_CONFIG_PATH), key off and on; its audio thread's CPU comes from /proc.
+# ALSA_CONFIG_PATH), key off and on; its audio thread's CPU comes from /proc,
+# the time from the window's creation to its first picture from its log.
 # The speed, audio played against wall time, is the host's: the plug-in played
 # on the silent device ("silent") and on the system's default ("system"), as
 # the standalone plays it, for DEVICE_SECONDS (default 60). "stop" stops the program for STOP_SECONDS (default
@@ -138,6 +139,11 @@ pace)
         stop=(); [ "$STOP" -gt 0 ] && stop=(--stop-pid $pid --stop-at 10 --stop-for "$STOP")
         "$HOST" --watch "$REGION" --seconds "$TOTAL" "${stop[@]}"
         a1=$(audio_ticks $pid); t1=$(date +%s.%N)
+        # The first finished picture ("frame 1") after the window was made.
+        awk "/editor created/ && e == \"\" { e = substr(\$2, 2) + 0 }
+             /frame 1 / && f == \"\" { f = substr(\$2, 2) + 0 }
+             END { if (e != \"\" && f != \"\") printf \"first_picture_s %.2f \", ((f - e + 100000) % 100000) / 1000 }" \
+            "$HOME/lumeth-gl.log"
         if [ "$TARGET" = vst3 ]; then wait $pid; tail -1 "$HOME/host.txt"
         else
             awk -v a=$((a1 - a0)) -v w="$(echo "$t1 - $t0 - $STOP" | bc)" -v hz="$(getconf CLK_TCK)" \
