@@ -66,7 +66,13 @@ public:
         if (const auto saved = savedSilentSetup (settings); saved != nullptr && ! toldToPlaySilently())
             devices.initialise (SilentDevice::outputChannels, SilentDevice::outputChannels, saved.get(), true);
         if (toldToPlaySilently() || devices.getCurrentAudioDevice() == nullptr)
+        {
+            // Closed first: JUCE pauses 1.5 s after closing a device when it
+            // changes the type itself, which a system device may need before
+            // another opens, but not the silent one.
+            devices.closeAudioDevice();
             devices.setCurrentAudioDeviceType (SilentDeviceType::typeName, true);
+        }
 
         mainWindow->setVisible (true);
     }
