@@ -3,7 +3,9 @@
 // picture costs the process around it.
 //
 //   lumeth_picture_host BUNDLE [--seconds S] [--warmup S] [--repaint-ms MS]
-//                              [--windows N] [--close-after-ms MS]
+//                              [--windows N] [--close-after-ms MS] [--device silent|system]
+//   lumeth_picture_host --watch X,Y,W,H [--seconds S] [--stop-pid PID --stop-at S --stop-for S]
+//   lumeth_picture_host --dump FILE.ppm
 //
 // --windows 0 loads one instance and opens no window: the machine's own
 // figures, to set beside the others.
@@ -15,10 +17,22 @@
 // --close-after-ms opens the second window, waits --warmup seconds for it to
 // render, opens the first and closes it that long after (the crash trials);
 // the process then exits 0 unless it crashed. Set LUMETH_DEMO=1 and LUMETH_SCALE for a scale.
+// --device plays the first instance on an audio device instead, as the
+// standalone program does: its silent device, or the system's default
+// (which, with ALSA's null device, never blocks). Each run reports the audio
+// thread's CPU share and its speed: the audio played against the wall time.
+// --watch opens no plug-in: it watches that region of the display and reports
+// the pictures drawn there (see PictureWatch.h), optionally stopping and
+// continuing a process meanwhile; --dump writes the screen once, to find the
+// region.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PictureWatch.h"
+#include "SilentDevice.h"
 #include "X11Threads.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +43,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
@@ -44,6 +60,9 @@ struct Options
     int repaintMs = 0;
     int windows = 1;
     int closeAfterMs = -1;
+    juce::String device;   // empty: the clocked thread
+    lumeth::bench::WatchOptions watch;
+    bool watching = false;
 };
 
 double cpuSeconds()
@@ -55,6 +74,35 @@ double cpuSeconds()
 }
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// The CPU time of a thread that called `mark` once.
+class ThreadCpu
+{
+public:
+    void mark() noexcept
+    {
+        if (! marked.load() && pthread_getcpuclockid (pthread_self(), &id) == 0)
+            marked = true;
+    }
+    double seconds() const
+    {
+        timespec t {};
+        if (! marked.load() || clock_gettime (id, &t) != 0)
+            return 0.0;
+        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+    }
+
+private:
+    clockid_t id {};
+    std::atomic<bool> marked { false };
+};
+
+// What the audio thread did between resetCounts and now.
+struct AudioFigures
+{
+    double cpuShare = 0.0;   // of one core
+    double speed = 0.0;      // audio played / wall time
+};
 
 void pumpFor (double ms)
 {
@@ -83,7 +131,16 @@ public:
             worker.join();
     }
 
-    void resetCounts() { counting = true; late = 0; blocks = 0; worstMs = 0.0; }
+    void resetCounts()
+    {
+        counting = true; late = 0; blocks = 0; worstMs = 0.0;
+        cpu0 = threadCpu.seconds(); wall0 = nowMs();
+    }
+    AudioFigures figures() const
+    {
+        const double wall = (nowMs() - wall0) / 1000.0;
+        return { (threadCpu.seconds() - cpu0) / wall, blocks.load() * (double) blockSize / sampleRate / wall };
+    }
     int lateBlocks() const { return late.load(); }
     int blockCount() const { return blocks.load(); }
     double worstBlockMs() const { return worstMs.load(); }
@@ -98,6 +155,7 @@ private:
         const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
         const auto origin = clock::now();
         double phase = 0.0;
+        threadCpu.mark();
         for (long k = 0; running; ++k)
         {
             const auto due = origin + std::chrono::duration_cast<clock::duration> (period * (double) k);
@@ -127,6 +185,73 @@ private:
     std::atomic<bool> running { false }, counting { false };
     std::atomic<int> late { 0 }, blocks { 0 };
     std::atomic<double> worstMs { 0.0 };
+    ThreadCpu threadCpu;
+    double cpu0 = 0.0, wall0 = 0.0;
+};
+
+// The first instance played on an audio device, as the standalone program
+// plays its processor: a device manager and a processor player.
+class DeviceAudio final : private juce::AudioIODeviceCallback
+{
+public:
+    DeviceAudio (juce::AudioPluginInstance& p, const juce::String& kind) : plugin (p)
+    {
+        if (kind == "silent")
+        {
+            devices.addAudioDeviceType (std::make_unique<lumeth::standalone::SilentDeviceType>());
+            devices.setCurrentAudioDeviceType (lumeth::standalone::SilentDeviceType::typeName, true);
+        }
+        else
+            devices.initialiseWithDefaultDevices (0, 2);
+    }
+    ~DeviceAudio() override { stop(); }
+
+    bool start()
+    {
+        auto* device = devices.getCurrentAudioDevice();
+        if (device == nullptr)
+            return false;
+        std::printf ("device %s / %s %.0f Hz %d\n", device->getTypeName().toRawUTF8(), device->getName().toRawUTF8(),
+                     device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        player.setProcessor (&plugin);
+        devices.addAudioCallback (this);
+        return true;
+    }
+    void stop()
+    {
+        devices.removeAudioCallback (this);
+        player.setProcessor (nullptr);
+    }
+    void resetCounts() { samples = 0; cpu0 = threadCpu.seconds(); wall0 = nowMs(); }
+    AudioFigures figures() const
+    {
+        const double wall = (nowMs() - wall0) / 1000.0;
+        const double rate = rateInUse.load() > 0.0 ? rateInUse.load() : sampleRate;
+        return { (threadCpu.seconds() - cpu0) / wall, (double) samples.load() / rate / wall };
+    }
+
+private:
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+    {
+        threadCpu.mark();
+        player.audioDeviceIOCallbackWithContext (in, numIn, out, numOut, numSamples, context);
+        samples += numSamples;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        rateInUse = device->getCurrentSampleRate();
+        player.audioDeviceAboutToStart (device);
+    }
+    void audioDeviceStopped() override { player.audioDeviceStopped(); }
+
+    juce::AudioPluginInstance& plugin;
+    juce::AudioDeviceManager devices;
+    juce::AudioProcessorPlayer player;
+    ThreadCpu threadCpu;
+    std::atomic<long long> samples { 0 };
+    std::atomic<double> rateInUse { 0.0 };
+    double cpu0 = 0.0, wall0 = 0.0;
 };
 
 // The message thread's pulse; optionally repaints the stage's widgets.
@@ -235,23 +360,40 @@ int run (const Options& o)
                 widgets.push_back (w);
 
     ClockedAudio audio (*instances.front());
-    audio.start();
+    std::unique_ptr<DeviceAudio> device;
+    if (o.device.isNotEmpty())
+    {
+        instances.front()->releaseResources();
+        device = std::make_unique<DeviceAudio> (*instances.front(), o.device);
+        if (! device->start())
+        {
+            std::fprintf (stderr, "no %s audio device opened\n", o.device.toRawUTF8());
+            return 3;
+        }
+    }
+    else
+        audio.start();
     Pulse pulse (widgets, o.repaintMs);
     pumpFor (o.warmup * 1000.0);
 
     audio.resetCounts();
+    if (device != nullptr)
+        device->resetCounts();
     pulse.resetCounts();
     const double cpu0 = cpuSeconds(), wall0 = nowMs();
     pumpFor (o.seconds * 1000.0);
     const double cores = (cpuSeconds() - cpu0) / ((nowMs() - wall0) / 1000.0);
+    const AudioFigures played = device != nullptr ? device->figures() : audio.figures();
     audio.stop();
+    device.reset();
 
     auto gaps = pulse.gapsMs();
     std::sort (gaps.begin(), gaps.end());
     const double maxGap = gaps.empty() ? 0.0 : gaps.back();
     const double p99 = gaps.empty() ? 0.0 : gaps[(size_t) (0.99 * (double) (gaps.size() - 1))];
-    std::printf ("cores %.2f late %d/%d worst_block_ms %.1f gap_max_ms %.1f gap_p99_ms %.1f\n", cores,
-                 audio.lateBlocks(), audio.blockCount(), audio.worstBlockMs(), maxGap, p99);
+    std::printf ("cores %.2f late %d/%d worst_block_ms %.1f gap_max_ms %.1f gap_p99_ms %.1f audio_cpu_pct %.1f"
+                 " speed %.4f\n", cores, audio.lateBlocks(), audio.blockCount(), audio.worstBlockMs(), maxGap, p99,
+                 100.0 * played.cpuShare, played.speed);
 
     editors.clear();
     pumpFor (100.0);
@@ -274,12 +416,38 @@ int main (int argc, char** argv)
         else if (a == "--repaint-ms" && hasValue) o.repaintMs = juce::String (argv[++i]).getIntValue();
         else if (a == "--windows" && hasValue) o.windows = std::max (0, juce::String (argv[++i]).getIntValue());
         else if (a == "--close-after-ms" && hasValue) o.closeAfterMs = juce::String (argv[++i]).getIntValue();
+        else if (a == "--device" && hasValue) o.device = argv[++i];
+        else if (a == "--watch" && hasValue)
+        {
+            juce::StringArray r;
+            r.addTokens (argv[++i], ",", {});
+            if (r.size() == 4)
+            {
+                o.watch.x = r[0].getIntValue();
+                o.watch.y = r[1].getIntValue();
+                o.watch.width = r[2].getIntValue();
+                o.watch.height = r[3].getIntValue();
+            }
+            o.watching = true;
+        }
+        else if (a == "--stop-pid" && hasValue) o.watch.stopPid = juce::String (argv[++i]).getIntValue();
+        else if (a == "--stop-at" && hasValue) o.watch.stopAt = juce::String (argv[++i]).getDoubleValue();
+        else if (a == "--stop-for" && hasValue) o.watch.stopFor = juce::String (argv[++i]).getDoubleValue();
+        else if (a == "--dump" && hasValue) { o.watch.dumpPath = argv[++i]; o.watching = true; }
         else o.bundle = a;
+    }
+    if (o.watching)
+    {
+        o.watch.seconds = o.seconds;
+        return lumeth::bench::watchPicture (o.watch);
     }
     if (o.bundle.isEmpty())
     {
         std::fprintf (stderr, "usage: lumeth_picture_host BUNDLE [--seconds S] [--warmup S] [--repaint-ms MS]"
-                              " [--windows N] [--close-after-ms MS]\n");
+                              " [--windows N] [--close-after-ms MS] [--device silent|system]\n"
+                              "       lumeth_picture_host --watch X,Y,W,H [--seconds S]"
+                              " [--stop-pid PID --stop-at S --stop-for S]\n"
+                              "       lumeth_picture_host --dump FILE.ppm\n");
         return 2;
     }
     if (o.closeAfterMs >= 0)

@@ -12,14 +12,33 @@ namespace lumeth::upd
 
 namespace
 {
-    juce::String readBody (juce::WebInputStream& stream)
+    // The framework's web stream. connect() returns once the first body bytes
+    // are in or the transfer ended; a transfer that failed shows as an error
+    // only, and so does one cancelled.
+    class WebFeedStream : public FeedStream
     {
-        // connect() returns once the first body bytes are in or the transfer
-        // ended; a transfer that failed shows as an error only.
-        if (! stream.connect (nullptr) || stream.isError() || stream.getStatusCode() != 200)
+    public:
+        WebFeedStream (const juce::URL& url, int stallTimeoutMs) : stream (url, false)
+        {
+            stream.withConnectionTimeout (stallTimeoutMs).withNumRedirectsToFollow (0);
+        }
+
+        bool open() override { return stream.connect (nullptr); }
+        int statusCode() override { return stream.getStatusCode(); }
+        bool failed() override { return stream.isError(); }
+        juce::InputStream& body() override { return stream; }
+        void cancel() override { stream.cancel(); }
+
+    private:
+        juce::WebInputStream stream;
+    };
+
+    juce::String readBody (FeedStream& stream)
+    {
+        if (! stream.open() || stream.failed() || stream.statusCode() != 200)
             return {};
-        const auto body = readCapped (stream, maxAnswerBytes);
-        if (! body || stream.isError())
+        const auto body = readCapped (stream.body(), maxAnswerBytes);
+        if (! body || stream.failed())
             return {};
         return *body;
     }
@@ -27,9 +46,12 @@ namespace
 
 juce::String FeedRequest::fetch (const juce::URL& url, int stallTimeoutMs, int deadlineMs)
 {
-    juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (stallTimeoutMs).withNumRedirectsToFollow (0);
+    WebFeedStream stream (url, stallTimeoutMs);
+    return fetch (stream, deadlineMs);
+}
 
+juce::String FeedRequest::fetch (FeedStream& stream, int deadlineMs)
+{
     {
         std::lock_guard<std::mutex> hold (lock);
         if (cancelled)
@@ -58,7 +80,8 @@ juce::String FeedRequest::fetch (const juce::URL& url, int stallTimeoutMs, int d
     if (watcher.joinable())
         watcher.join();
 
-    // A cancelled stream ends as if its body were complete.
+    // What a cancelled stream read counts for nothing, even where the stream
+    // ends as if its body were complete.
     std::lock_guard<std::mutex> hold (lock);
     return cancelled || overdue ? juce::String() : body;
 }

@@ -40,13 +40,14 @@ void FramePacer::reset() noexcept
     software.store (false);
     busy.store (false);
     nextPictureAt.store (0.0);
-    cost = 0.0;
+    wallCost = 0.0;
     lastPartDrawn = false;
+    recentCount = 0;
 }
 
-double FramePacer::intervalAfter (double costSeconds) const noexcept
+double FramePacer::intervalAfter (double costSeconds) noexcept
 {
-    return std::max (shortestInterval, costSeconds * threads / coreBudget);
+    return std::max (shortestInterval, costSeconds / coreBudget);
 }
 
 bool FramePacer::pictureDue (double now) const noexcept
@@ -54,27 +55,38 @@ bool FramePacer::pictureDue (double now) const noexcept
     return now >= nextPictureAt.load();
 }
 
-void FramePacer::partDrawn (double frameStart, bool firstPart, bool lastPart) noexcept
+void FramePacer::partDrawn (double frameStart, bool firstPart, bool lastPart, double cpuSeconds) noexcept
 {
     if (firstPart)
     {
         pictureStart = frameStart;
-        cost = 0.0;
+        cpuStart = cpuSeconds;
+        wallCost = 0.0;
         nextPictureAt.store (std::numeric_limits<double>::infinity());
         busy.store (true);
     }
     lastPartDrawn = lastPart;
 }
 
-void FramePacer::partMeasured (double seconds) noexcept
+void FramePacer::partMeasured (double seconds, double cpuSeconds) noexcept
 {
-    cost += std::max (0.0, seconds);
-    if (lastPartDrawn)
+    wallCost += std::max (0.0, seconds) * threads;
+    if (! lastPartDrawn)
+        return;
+    lastPartDrawn = false;
+
+    double cost = std::min (std::max (0.0, cpuSeconds - cpuStart), wallCost);
+    if (recentCount > 0)
     {
-        lastPartDrawn = false;
-        nextPictureAt.store (pictureStart + intervalAfter (cost));
-        busy.store (false);
+        const int n = std::min (recentCount, recentPictures);
+        const double lowest = *std::min_element (recent, recent + n);
+        cost = std::min (cost, mostOverRecent * lowest);
     }
+    recent[recentCount % recentPictures] = cost;
+    ++recentCount;
+
+    nextPictureAt.store (pictureStart + intervalAfter (cost));
+    busy.store (false);
 }
 
 bool FramePacer::wantsFrame (double now) const noexcept

@@ -15,21 +15,29 @@ int softwareRasterThreads() noexcept;
 
 // When a new picture is drawn. Until useSoftwareRate, every frame JUCE asks
 // for draws one, so on a GPU the frames follow the display's refresh. A
-// software rasteriser keeps all its threads busy while it draws: there a new
-// picture waits until the last one's cost, spread over those threads,
-// averages at most coreBudget cores. A paced picture is drawn in parts, one
-// part a frame; frames in between show the held picture again.
+// software rasteriser keeps its threads busy while it draws: there a new
+// picture waits until the last one's cost averages at most coreBudget cores.
+// A paced picture is drawn in parts, one part a frame; frames in between show
+// the held picture again.
 //
-// A part's cost is the wall time of its frame's drawing, from the frame's
-// start until the rasteriser had worked it out, as the picture measures it
-// (see PartTimer); the wait for the next tick is not counted. The message
-// thread asks for a frame on every tick while a picture is in parts or its
-// last part's cost is still to come, and on the first tick a new one is due.
+// A picture's cost is the CPU time the process used from its first frame's
+// start until its last part's drawing was measured, so time its threads
+// spent waiting for a core (a busy machine) or not running at all (a stopped
+// process) is not counted. It is at most what its parts' wall time (as the
+// picture measures it, see PartTimer) on every rasteriser thread could have
+// used, and at most twice the lowest of the pictures before it, so work the
+// rest of the process did meanwhile (a message thread busy at start-up)
+// holds the next picture back by one ordinary interval at the most. The
+// message thread asks for a frame on every tick while a picture is in parts
+// or its last part's cost is still to come, and on the first tick a new one
+// is due.
 class FramePacer
 {
 public:
     static constexpr double coreBudget = 1.25;
     static constexpr double shortestInterval = 1.0 / 60.0;
+    static constexpr int recentPictures = 3;
+    static constexpr double mostOverRecent = 2.0;
 
     // Render thread, when the context is created.
     void useSoftwareRate (int rasterThreads) noexcept;
@@ -41,17 +49,23 @@ public:
     // Render thread: true once a new picture may begin.
     bool pictureDue (double nowSeconds) const noexcept;
     // Render thread, after a part of a picture was drawn in a frame that
-    // started at this time.
-    void partDrawn (double frameStartSeconds, bool firstPart, bool lastPart) noexcept;
-    // Render thread: what the part drawn last cost, once it is known.
-    void partMeasured (double seconds) noexcept;
+    // started at this time; with the first part, the process's CPU seconds
+    // at that start (processCpuSeconds), else anything.
+    void partDrawn (double frameStartSeconds, bool firstPart, bool lastPart, double cpuSeconds) noexcept;
+    // Render thread: true while the next measure is the picture's last.
+    bool lastMeasureDue() const noexcept { return lastPartDrawn; }
+    // Render thread: what the part drawn last took in wall time, once known;
+    // with the picture's last part, the process's CPU seconds now, else
+    // anything.
+    void partMeasured (double seconds, double cpuSeconds) noexcept;
 
     // Message thread: true while a frame should be asked for. Never true
     // unless paced.
     bool wantsFrame (double nowSeconds) const noexcept;
 
-    // Seconds from one picture's start to the next after one that cost this long.
-    double intervalAfter (double costSeconds) const noexcept;
+    // Seconds from one picture's start to the next after one whose counted
+    // cost was this many CPU seconds.
+    static double intervalAfter (double costSeconds) noexcept;
 
 private:
     std::atomic<bool> software { false };
@@ -59,8 +73,10 @@ private:
     std::atomic<double> nextPictureAt { 0.0 };
     // render thread only
     double threads = 1.0;
-    double pictureStart = 0.0, cost = 0.0;
+    double pictureStart = 0.0, cpuStart = 0.0, wallCost = 0.0;
     bool lastPartDrawn = false;
+    double recent[recentPictures] {};   // the last pictures' costs, newest at recentCount - 1 mod the size
+    int recentCount = 0;
 };
 
 } // namespace lumeth::gl

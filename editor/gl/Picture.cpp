@@ -4,6 +4,7 @@
 #include "FramePasses.h"
 #include "PictureLog.h"
 #include "PictureSnapshot.h"
+#include "ProcessCpu.h"
 #include "ui/Clock.h"
 
 namespace lumeth::gl
@@ -109,13 +110,16 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     else
         clearPicture (picture);
 
+    // The process's CPU time is read twice a picture: at its start and with
+    // its last part's measure.
+    const double cpuStart = begin ? processCpuSeconds() : 0.0;
     if (begin)
     {
         nextPart = startPicture (picture) ? 0 : -1;
         if (nextPart < 0)
         {
-            pacer.partDrawn (frameStart, true, true);
-            pacer.partMeasured (ui::nowSeconds() - frameStart);
+            pacer.partDrawn (frameStart, true, true, cpuStart);
+            pacer.partMeasured (ui::nowSeconds() - frameStart, processCpuSeconds());
         }
         else
             parts = PictureParts (picture, targets.sceneSize());
@@ -124,7 +128,7 @@ void Picture::drawPaced (juce::OpenGLContext& context, GLuint output, PixelSize 
     {
         const bool last = drawPart (parts[nextPart], into);
         partTimer.partDrawn();
-        pacer.partDrawn (frameStart, begin, last);
+        pacer.partDrawn (frameStart, begin, last, cpuStart);
         takePartMeasure();
         nextPart = last ? -1 : nextPart + 1;
     }
@@ -135,7 +139,7 @@ void Picture::takePartMeasure()
 {
     double seconds = 0.0;
     if (partTimer.measured (seconds))
-        pacer.partMeasured (seconds);
+        pacer.partMeasured (seconds, pacer.lastMeasureDue() ? processCpuSeconds() : 0.0);
 }
 
 bool Picture::drawPart (PicturePart part, GLuint into)

@@ -136,6 +136,27 @@ TEST (MuteButton, GlowsEaseWithTheirOwnTimeConstants)
     EXPECT_EQ (f.button.hoverGlow, 0.0f);
 }
 
+// The pane's dim in the picture eases with tau 0.08 s: a step of dt moves it
+// 1 - e^(-dt / 0.08) of the way, never all of it at once.
+TEST (MuteButton, ThePanesDimEasesOverItsTimeConstant)
+{
+    struct Case { bool muted; float from, dt, expected; };
+    const Case cases[] {
+        { true, 0.0f, 0.08f, 0.632121f },   // 1 - e^-1
+        { true, 0.0f, 0.016f, 0.181269f },  // one editor tick: 1 - e^-0.2
+        { false, 1.0f, 0.06f, 0.472367f },  // e^-0.75
+        { true, 0.5f, 0.16f, 0.932332f },   // 1 - 0.5 e^-2
+    };
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.button.muted = c.muted;
+        f.button.amount = c.from;
+        f.button.easeAmount (c.dt);
+        EXPECT_NEAR (f.button.amount, c.expected, 1e-5) << c.muted << " from " << c.from << " over " << c.dt;
+    }
+}
+
 // Points of the 22 x 22 button: (11, 19) shows only the disc; (6, 10) lies in
 // the speaker's box; (16, 14) on the outer sound wave near its lower end; (15, 10) at
 // the centre of the cross, on the inner wave while unmuted.

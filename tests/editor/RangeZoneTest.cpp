@@ -366,3 +366,35 @@ TEST (RangeZone, ShownSeamsEaseTowardTheRangeUnlessOneIsDragged)
     zone.hovered = 0;
     EXPECT_EQ (zone.activeSeam(), 0);
 }
+
+// While a seam is dragged both shown seams stay put, however the host moves
+// the range in the meantime: the dragged one under the finger, the other
+// where it was. After the release they ease to the range in force.
+TEST (RangeZone, ADraggedSeamStaysUnderTheFingerWhileTheHostMovesTheRange)
+{
+    struct Case { int seam; float grabX, dropX, dropPos; };
+    const Case cases[] {
+        { 0, 293.132f, 225.264f, 0.3f },   // the low seam from 0.4 to 0.3
+        { 1, 428.868f, 632.472f, 0.9f },   // the high seam from 0.6 to 0.9
+    };
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.down (c.grabX);
+        f.drag (c.dropX);
+        ASSERT_EQ (f.zone.dragged, c.seam);
+
+        // 20 Hz and 20 kHz: positions 0 and 1.
+        f.zone.showRange (20.0f, 20000.0f, false);
+        for (int i = 0; i < 10; ++i)
+            f.zone.tick (0.07f);
+        EXPECT_NEAR (c.seam == 0 ? f.zone.loPos : f.zone.hiPos, c.dropPos, 1e-5) << c.seam;
+        EXPECT_NEAR (c.seam == 0 ? f.zone.hiPos : f.zone.loPos, c.seam == 0 ? 0.6f : 0.4f, 1e-6) << c.seam;
+
+        // One tick of tau after the release: 0.632 of the way to the host's end.
+        f.up (c.dropX);
+        f.zone.tick (0.07f);
+        const float from = c.seam == 0 ? c.dropPos : 0.4f, to = 0.0f;
+        EXPECT_NEAR (f.zone.loPos, from + (to - from) * 0.632121f, 1e-5) << c.seam;
+    }
+}

@@ -133,6 +133,33 @@ TEST_F (SwitchFixture, ToggleStartsTheThumbMoveAndThePulse)
     EXPECT_NEAR (key.thumbPos, 1.0f, 1e-5);
 }
 
+TEST_F (SwitchFixture, AReversalMidMoveStartsFromThePositionShown)
+{
+    for (const bool startOn : { false, true })
+    {
+        key.isOn = startOn;
+        key.snapToState();
+        key.isOn = ! startOn;
+        key.tick (0.016f);
+        key.moveStart = nowSeconds() - 0.12;   // half of the 0.24 s move
+        key.tick (0.016f);
+        const float shown = key.thumbPos;
+        ASSERT_GT (shown, 0.05f) << startOn;
+        ASSERT_LT (shown, 0.95f) << startOn;
+
+        // Back again: the thumb leaves from where it stands, no jump to an end.
+        key.isOn = startOn;
+        key.tick (0.016f);
+        EXPECT_EQ (key.thumbFrom, shown) << startOn;
+        EXPECT_EQ (key.thumbTarget, startOn ? 1.0f : 0.0f) << startOn;
+        EXPECT_NEAR (key.thumbPos, shown, 0.05f) << startOn;
+
+        key.moveStart = nowSeconds() - 0.25;
+        key.tick (0.016f);
+        EXPECT_NEAR (key.thumbPos, startOn ? 1.0f : 0.0f, 1e-5) << startOn;
+    }
+}
+
 TEST_F (SwitchFixture, ThumbAndOnFillAreWhereTheStateSays)
 {
     const juce::Colour thumb (0xFFF4F6FAu);

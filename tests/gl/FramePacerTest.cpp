@@ -1,5 +1,5 @@
 // When a new picture is drawn: every frame with a GPU; on a software
-// rasteriser, as often as its cost over the rasteriser's threads allows.
+// rasteriser, as often as the CPU it costs allows.
 
 #include "gl/FramePacer.h"
 
@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <vector>
 
 using lumeth::gl::FramePacer;
 
@@ -55,12 +56,10 @@ TEST (FramePacer, WithAGpuEveryFrameIsAPictureAndNoneIsAskedFor)
     EXPECT_FALSE (pacer.paced());
 }
 
-// One picture in three parts on 15 threads, drawn in frames that start at
-// 100.0, 100.05 and 100.2 s and cost 0.02, 0.01 and 0.10 s: 0.13 s of
-// drawing. The waits for the next tick in between are not drawing. 15
-// threads busy for 0.13 s are 1.95 core-seconds, which at 1.25 cores is
-// 1.56 s from the picture's start to the next. A part's cost is known a
-// frame after it: until the last one's is, frames are asked for and no new
+// One picture in three parts on 15 threads, in frames that start at 100.0,
+// 100.05 and 100.2 s. The process used 1.0 CPU second meanwhile: at 1.25
+// cores the next picture starts 0.8 s after this one. A part's cost is known
+// a frame after it: until the last one's is, frames are asked for and no new
 // picture is due.
 TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
 {
@@ -70,46 +69,135 @@ TEST (FramePacer, ASoftwarePictureWaitsUntilItsCostAveragesTheBudget)
     EXPECT_TRUE (pacer.wantsFrame (100.0)) << "the first picture is due at once";
 
     ASSERT_TRUE (pacer.pictureDue (100.0));
-    pacer.partDrawn (100.0, true, false);
+    pacer.partDrawn (100.0, true, false, 7.0);
     EXPECT_FALSE (pacer.pictureDue (100.03));
     EXPECT_TRUE (pacer.wantsFrame (100.03)) << "the next part is asked for";
 
-    pacer.partMeasured (0.02);
-    pacer.partDrawn (100.05, false, false);
-    pacer.partMeasured (0.01);
-    pacer.partDrawn (100.2, false, true);
+    pacer.partMeasured (0.02, 0.0);
+    pacer.partDrawn (100.05, false, false, 0.0);
+    pacer.partMeasured (0.01, 0.0);
+    pacer.partDrawn (100.2, false, true, 0.0);
+    EXPECT_TRUE (pacer.lastMeasureDue());
     EXPECT_TRUE (pacer.wantsFrame (100.25)) << "the frame that measures the last part is asked for";
     EXPECT_FALSE (pacer.pictureDue (105.0));
 
-    pacer.partMeasured (0.10);
+    pacer.partMeasured (0.10, 8.0);
+    EXPECT_FALSE (pacer.lastMeasureDue());
     EXPECT_FALSE (pacer.wantsFrame (100.31));
-    EXPECT_FALSE (pacer.wantsFrame (101.55));
-    EXPECT_FALSE (pacer.pictureDue (101.55));
-    EXPECT_TRUE (pacer.pictureDue (101.561));
-    EXPECT_TRUE (pacer.wantsFrame (101.561));
-    EXPECT_NEAR (pacer.intervalAfter (0.13), 1.56, 1e-9);
+    EXPECT_FALSE (pacer.wantsFrame (100.79));
+    EXPECT_FALSE (pacer.pictureDue (100.79));
+    EXPECT_TRUE (pacer.pictureDue (100.801));
+    EXPECT_TRUE (pacer.wantsFrame (100.801));
 
-    pacer.partMeasured (5.0);   // a frame that drew no part measures nothing more
-    EXPECT_TRUE (pacer.pictureDue (101.561));
+    pacer.partMeasured (5.0, 50.0);   // a frame that drew no part measures nothing more
+    EXPECT_TRUE (pacer.pictureDue (100.801));
+}
+
+// One picture in three parts on 15 threads, the first frame at 100.0 s: its
+// parts' frame starts and wall times, the CPU seconds the process used, and
+// when the next picture is due, by hand: cost = the CPU used, at most the
+// parts' wall time on all 15 threads; due = 100 + cost / 1.25.
+TEST (FramePacer, ThePictureCostsTheCpuItUsedNotTheTimeItWaited)
+{
+    const struct
+    {
+        const char* name;
+        double frames[3], walls[3];
+        double cpuUsed, due;
+    } cases[] {
+        // 0.13 s on 15 threads could be 1.95 s; it used 1.0: 0.8 s.
+        { "quiet", { 100.0, 100.05, 100.2 }, { 0.02, 0.01, 0.10 }, 1.0, 100.8 },
+        // Each part waited as long for a core as it drew: the same 1.0 s used.
+        { "a busy machine", { 100.0, 100.08, 100.3 }, { 0.04, 0.02, 0.20 }, 1.0, 100.8 },
+        // Stopped for a minute before its last part: the minute used nothing,
+        // so the next picture is due at once when it goes on.
+        { "a stall", { 100.0, 100.05, 160.2 }, { 0.02, 0.01, 0.10 }, 1.0, 100.8 },
+        // Other threads worked 1.0 s while the parts took 0.04 s: 15 threads
+        // could have used 0.6 s of it, 0.48 s apart.
+        { "other threads' work", { 100.0, 100.05, 100.1 }, { 0.02, 0.01, 0.01 }, 1.0, 100.48 },
+        // Next to nothing: at most sixty a second.
+        { "cheap", { 100.0, 100.016, 100.033 }, { 0.0001, 0.0001, 0.0001 }, 0.001, 100.0 + 1.0 / 60.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FramePacer pacer;
+        pacer.useSoftwareRate (15);
+        const double cpu0 = 3.5;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i > 0)
+                pacer.partMeasured (c.walls[i - 1], 0.0);
+            pacer.partDrawn (c.frames[i], i == 0, i == 2, i == 0 ? cpu0 : 0.0);
+        }
+        pacer.partMeasured (c.walls[2], cpu0 + c.cpuUsed);
+        EXPECT_FALSE (pacer.pictureDue (c.due - 1e-6));
+        EXPECT_TRUE (pacer.pictureDue (c.due + 1e-6));
+        if (c.due < c.frames[2])
+        {
+            EXPECT_TRUE (pacer.pictureDue (c.frames[2] + c.walls[2])) << "held back after the stall";
+        }
+    }
+}
+
+// Pictures of one part each, one every 10 s, and the CPU seconds each used:
+// a picture counts at most twice the lowest of the three before it, so the
+// next one comes at most one ordinary interval late; a picture that stays
+// costlier is counted in full from its fourth. Intervals by hand, cost / 1.25.
+TEST (FramePacer, AnExpensivePictureHoldsTheNextBackByOneOrdinaryIntervalAtMost)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<double> used, intervals;
+    } cases[] {
+        { "the message thread busy at start-up, after three pictures", { 1.0, 1.0, 1.0, 50.0, 1.0 },
+          { 0.8, 0.8, 0.8, 1.6, 0.8 } },
+        { "a costlier picture from the fourth on", { 1.0, 1.0, 1.0, 3.0, 3.0, 3.0, 3.0, 3.0 },
+          { 0.8, 0.8, 0.8, 1.6, 1.6, 1.6, 2.4, 2.4 } },
+        { "the first picture has nothing before it", { 50.0, 1.0 }, { 40.0, 0.8 } },
+        { "cheaper pictures count at once", { 2.0, 2.0, 1.0 }, { 1.6, 1.6, 0.8 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FramePacer pacer;
+        pacer.useSoftwareRate (15);
+        double cpu = 0.0;
+        for (size_t i = 0; i < c.used.size(); ++i)
+        {
+            const double start = 10.0 * (double) (i + 1);
+            pacer.partDrawn (start, true, true, cpu);
+            cpu += c.used[i];
+            pacer.partMeasured (5.0, cpu);   // 5 s on 15 threads: no bound here
+            EXPECT_FALSE (pacer.pictureDue (start + c.intervals[i] - 1e-6)) << "picture " << i;
+            EXPECT_TRUE (pacer.pictureDue (start + c.intervals[i] + 1e-6)) << "picture " << i;
+        }
+    }
 }
 
 TEST (FramePacer, CheapPicturesComeAtMostSixtyTimesASecond)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (2);
-    pacer.partDrawn (10.0, true, true);
-    pacer.partMeasured (0.001);
+    pacer.partDrawn (10.0, true, true, 4.0);
+    pacer.partMeasured (0.001, 4.001);
     EXPECT_FALSE (pacer.pictureDue (10.01));
     EXPECT_TRUE (pacer.pictureDue (10.0 + 1.0 / 60.0 + 1e-9));
-    EXPECT_NEAR (pacer.intervalAfter (0.0), 1.0 / 60.0, 1e-12);
-    EXPECT_NEAR (pacer.intervalAfter (0.3), 0.3 * 2.0 / 1.25, 1e-12);
+    EXPECT_NEAR (FramePacer::intervalAfter (0.0), 1.0 / 60.0, 1e-12);
+    EXPECT_NEAR (FramePacer::intervalAfter (0.3), 0.3 / 1.25, 1e-12);
 }
 
 TEST (FramePacer, AClosedContextStartsTheNextAfresh)
 {
     FramePacer pacer;
     pacer.useSoftwareRate (8);
-    pacer.partDrawn (5.0, true, false);
+    for (double start : { 1.0, 2.0, 3.0 })
+    {
+        pacer.partDrawn (start, true, true, start);
+        pacer.partMeasured (0.01, start + 0.01);
+    }
+    pacer.partDrawn (5.0, true, false, 5.0);
     pacer.reset();
     EXPECT_FALSE (pacer.paced());
     EXPECT_FALSE (pacer.wantsFrame (5.6));
@@ -117,4 +205,8 @@ TEST (FramePacer, AClosedContextStartsTheNextAfresh)
     pacer.useSoftwareRate (8);
     EXPECT_TRUE (pacer.pictureDue (6.0)) << "nothing of the old context's picture is waited for";
     EXPECT_TRUE (pacer.wantsFrame (6.0));
+    pacer.partDrawn (6.0, true, true, 10.0);
+    pacer.partMeasured (1.0, 11.0);
+    EXPECT_FALSE (pacer.pictureDue (6.79)) << "nor are the old context's cheap pictures a bound on its first";
+    EXPECT_TRUE (pacer.pictureDue (6.81));
 }

@@ -261,6 +261,23 @@ TEST (PictureLight, TheGrainKeepsItsCharacterForHours)
     EXPECT_NEAR (late.spread(), early.spread(), 0.15 * early.spread());
 }
 
+// A picture of the window 988 pixels wide: one PXS is 0.988 pixels.
+constexpr float keyMarkPxs = 988.0f / 1000.0f;
+
+// The brightest pixel of a strip hanging below the horizon at a note, from
+// `from` to `to` PXS down, within a pixel either side of the note's column.
+double keyMarkLight (const juce::Image& image, const CaseInImage& c, int note, float from, float to)
+{
+    const float u = 0.03f + 0.94f * ((float) note - 15.486f) / 119.59f;
+    const int x = (int) c.imageX (u);
+    const int top = (int) (c.horizonY (u) + from * keyMarkPxs);
+    double best = 0;
+    for (int y = top; y < top + (int) ((to - from) * keyMarkPxs); ++y)
+        for (int dx = -1; dx <= 1; ++dx)
+            best = juce::jmax (best, at (image, x + dx, y).luma());
+    return best;
+}
+
 // Every pitch class lights its own key marks: two key masks that together
 // hold each class once (c major and the five black keys), each mark drawn
 // below the horizon at its note on the axis (20 Hz is note 15.486, 119.59
@@ -289,20 +306,8 @@ TEST (PictureLight, EveryPitchClassLightsItsKeyMarks)
     const auto pictures = takeShots (inputs, 988, 666, scale, shots);
     ASSERT_TRUE (pictures[0].isValid() && pictures[1].isValid());
 
-    // The brightest pixel of a short strip hanging below the horizon at a note.
     const auto c = caseInImage (scene, scale);
-    const float pxs = 988.0f / 1000.0f;
-    auto markAt = [&] (const juce::Image& image, int note)
-    {
-        const float u = 0.03f + 0.94f * ((float) note - 15.486f) / 119.59f;
-        const int x = (int) c.imageX (u);
-        const int top = (int) (c.horizonY (u) + 2.0f * pxs);
-        double best = 0;
-        for (int y = top; y < top + (int) (5.0f * pxs); ++y)
-            for (int dx = -1; dx <= 1; ++dx)
-                best = juce::jmax (best, at (image, x + dx, y).luma());
-        return best;
-    };
+    auto markAt = [&] (const juce::Image& image, int note) { return keyMarkLight (image, c, note, 2.0f, 5.0f); };
     for (int pc = 0; pc < 12; ++pc)
     {
         const bool inMajor = ((cMajor >> pc) & 1) != 0;
@@ -316,5 +321,51 @@ TEST (PictureLight, EveryPitchClassLightsItsKeyMarks)
         lit /= notes;
         dark /= notes;
         EXPECT_GT (lit, dark + 25.0) << "pitch class " << pc << ": lit " << lit << ", unlit " << dark;
+    }
+}
+
+// Every root lights its own longer mark, C (pitch class 0) as much as any:
+// with all twelve classes in the key, the mark of the root is 6.5 + 7 = 13.5
+// PXS long against 6.5 and 1.25 against 0.75 as strong, so 8 to 12 PXS below
+// the horizon (yb 6.5 to 10.5 PXS) it keeps 1.25 e^(-2.4 * 8.5 / 13.5) = 0.28
+// of its light where another keeps 0.75 e^(-2.4 * 8.5 / 6.5) = 0.03.
+TEST (PictureLight, EveryRootLightsItsLongerMark)
+{
+    constexpr float scale = 1.3f;
+    SceneInputs inputs;
+    auto scene = bareCase (true);
+    inputs.setScene (scene);
+    std::vector<PictureShot> shots;
+    for (int root = 0; root < 12; ++root)
+        shots.push_back ({ [scene, root] (SceneInputs& in) mutable
+        {
+            scene.keyOn = 1.0f;
+            scene.root = (float) root;
+            scene.rangeLo = 0.0f;
+            scene.rangeHi = 1.0f;
+            for (auto& k : scene.keyMask)
+                k = 1.0f;
+            in.setScene (scene);
+        }, 12 });
+    const auto pictures = takeShots (inputs, 988, 666, scale, shots);
+
+    const auto c = caseInImage (scene, scale);
+    for (int root = 0; root < 12; ++root)
+    {
+        ASSERT_TRUE (pictures[(size_t) root].isValid()) << root;
+        double light[12] {};
+        for (int pc = 0; pc < 12; ++pc)
+        {
+            int notes = 0;
+            for (int note = 24 + pc; note <= 120; note += 12, ++notes)
+                light[pc] += keyMarkLight (pictures[(size_t) root], c, note, 8.0f, 12.0f);
+            light[pc] /= notes;
+        }
+        double others = 0;
+        for (int pc = 0; pc < 12; ++pc)
+            if (pc != root)
+                others = juce::jmax (others, light[pc]);
+        EXPECT_GT (light[root], 2.0 * others + 10.0) << "root " << root << ": its mark " << light[root]
+                                                      << ", the brightest other " << others;
     }
 }

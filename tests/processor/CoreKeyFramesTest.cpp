@@ -214,3 +214,85 @@ TEST (CoreKeyFrames, GivesTheOutputOfThePlainArrangementAlsoWhileParametersChang
             ASSERT_EQ (std::memcmp (&input[(size_t) c][i], &expected[(size_t) c][i], sizeof (float)), 0)
                 << "channel " << c << ", sample " << i << ": " << input[(size_t) c][i] << " against " << expected[(size_t) c][i];
 }
+
+namespace
+{
+enum class Restart { prepare, keySwitch };
+
+// Key mode on 20000 samples of `past` parameters (changing twice when
+// `changing`), then a restart of the rings on `now`, then 36000 samples of key
+// mode: the output after the restart.
+std::vector<std::vector<float>> afterRestart (Core& core, Restart restart, bool changing)
+{
+    ParamSnapshot now;
+    now.key = true;
+    now.tone = 1;
+    now.mix = 0.7f;
+    ParamSnapshot past = now;
+    if (changing)
+        past.mix = 0.2f;
+
+    const int block = 100;
+    auto before = keyModeInput (20000);
+    core.prepare (rate, 2, past);
+    for (int pos = 0, n = 0; pos < 20000; pos += block, ++n)
+    {
+        if (changing && n == 50) { past.mix = 0.3f; past.lo = 400.0f; }
+        if (changing && n == 120) { past.heat = 0.95f; past.mask = 0x5AD; }
+        core.setParameters (past);
+        float* p[] = { before[0].data() + pos, before[1].data() + pos };
+        core.process (p, 2, block);
+    }
+
+    if (restart == Restart::prepare)
+        core.prepare (rate, 2, now);
+    else
+    {
+        // Key mode off and, once the switch has settled, on again.
+        auto off = now;
+        off.key = false;
+        core.setParameters (off);
+        auto gap = keyModeInput (9000);
+        for (int pos = 0; pos < 9000; pos += block)
+        {
+            float* p[] = { gap[0].data() + pos, gap[1].data() + pos };
+            core.process (p, 2, block);
+        }
+        EXPECT_EQ (core.switchState, Core::SwitchState::idle);
+        EXPECT_FALSE (core.keyActive);
+        core.setParameters (now);
+    }
+
+    auto io = keyModeInput (36000);
+    for (int pos = 0; pos < 36000; pos += block)
+    {
+        core.setParameters (now);
+        float* p[] = { io[0].data() + pos, io[1].data() + pos };
+        core.process (p, 2, block);
+    }
+    return io;
+}
+} // namespace
+
+TEST (CoreKeyFrames, AfterTheRingsRestartNoFrameReadsTheParametersOfBefore)
+{
+    // The same output after a restart whatever the parameters were before it:
+    // the full band's first frames, which look back fullBandLag samples, find
+    // the restarted history, not the snapshots of the past run.
+    for (const auto restart : { Restart::prepare, Restart::keySwitch })
+    {
+        const char* what = restart == Restart::prepare ? "a prepare" : "a key switch";
+        static Core steady, changed;
+        const auto expected = afterRestart (steady, restart, false);
+        const auto out = afterRestart (changed, restart, true);
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < out[(size_t) c].size(); ++i)
+                ASSERT_EQ (std::memcmp (&out[(size_t) c][i], &expected[(size_t) c][i], sizeof (float)), 0)
+                    << what << ", channel " << c << ", sample " << i << ": " << out[(size_t) c][i] << " against " << expected[(size_t) c][i];
+
+        float peak = 0.0f;
+        for (size_t i = 20000; i < expected[0].size(); ++i)
+            peak = std::max (peak, std::abs (expected[0][i]));
+        EXPECT_GT (peak, 0.1f) << what;
+    }
+}

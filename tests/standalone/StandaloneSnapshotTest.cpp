@@ -36,19 +36,19 @@ struct ProgramRun
 
 juce::File snapshotFolder() { return juce::File (LUMETH_SNAPSHOT_DIR); }
 
-// A home whose ALSA default plays into nothing, and the program started in
-// it with the demo settings of this run.
+// A home of the run's own, and the program started in it with the demo
+// settings of this run, on its silent device whether or not the machine has
+// a sound card.
 void start (ProgramRun& run)
 {
     run.home = snapshotFolder().getChildFile ("home-" + run.name());
     run.picture = snapshotFolder().getChildFile (run.name() + ".png");
     run.home.createDirectory();
-    run.home.getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
 
     const struct { const char* name; juce::String value; } variables[] {
         { "HOME", run.home.getFullPathName() }, { "TMPDIR", run.home.getFullPathName() },
         { "LUMETH_DEMO", "1" }, { "LUMETH_TONE", juce::String (run.tone) }, { "LUMETH_KEY", run.key ? "1" : "0" },
-        { "LUMETH_SNAP", run.picture.getFullPathName() },
+        { "LUMETH_SNAP", run.picture.getFullPathName() }, { "LUMETH_SILENT", "1" },
     };
     for (const auto& v : variables)
         setenv (v.name, v.value.toRawUTF8(), 1);
@@ -115,11 +115,10 @@ TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
     expectTonesApart (runs, means);
 }
 
-// The README's command on a machine without a sound card: the script points
-// ALSA at a silent device for its run alone, so the processor is prepared,
-// the demo settings apply (the editor logs them) and the demo loop lights
-// the rays. The script's own temporary file is gone when it ends; the home
-// folder gets no ALSA file.
+// The README's command on a machine without a sound card: no output opens,
+// so the program plays on its silent device; the processor is prepared, the
+// demo settings apply (the editor logs them) and the demo loop lights the
+// rays.
 TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
 {
     if (juce::File ("/dev/snd/controlC0").exists())
@@ -143,7 +142,7 @@ TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
         setenv ("LUMETH_SNAP", picture.getFullPathName().toRawUTF8(), 1);
         setenv ("LUMETH_SNAP_AT", "3", 1);
         unsetenv ("LUMETH_DEMO");
-        unsetenv ("ALSA_CONFIG_PATH");
+        unsetenv ("LUMETH_SILENT");
         unsetenv ("LUMETH_SCALE");
         const juce::String out = home.getChildFile ("script-output.txt").getFullPathName();
         freopen (out.toRawUTF8(), "w", stdout);
@@ -173,7 +172,7 @@ TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
     ASSERT_FALSE (ended) << "the script ended early:\n" << output;
     ASSERT_TRUE (picture.existsAsFile()) << output;
 
-    EXPECT_TRUE (output.contains ("No sound card: ALSA plays into a silent device for this run.")) << output;
+    EXPECT_TRUE (output.contains ("No sound card: the program plays on its silent audio device.")) << output;
     const auto text = log.loadFileAsString();
     EXPECT_TRUE (text.contains ("state tone 1 key 0")) << "the demo settings never applied:\n" << text;
 
@@ -183,10 +182,6 @@ TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
     const auto lit = litCasePixels (image);
     std::cout << "script run: " << lit.lit << " of " << lit.inCase << " case pixels lit\n";
     EXPECT_GT (lit.lit, lit.inCase / 50) << "the picture stays empty";
-
-    EXPECT_TRUE (home.findChildFiles (juce::File::findFiles, false, "lumeth-alsa.*").isEmpty())
-        << "the run's ALSA file is left behind";
-    EXPECT_FALSE (home.getChildFile (".asoundrc").exists());
 }
 
 int main (int argc, char** argv)

@@ -259,6 +259,10 @@ TEST (UpdateCache, WhatIsWrittenIsStandardJsonAndReadsBack)
         { "60 KB of accented letters", accents, true },
         { "60 KB of four-byte characters", emoji, true },
         { "60 KB of control characters", juce::String::repeatedString (juce::String::charToString (1), 60000), false },
+        // 65483 letters make the feed's body exactly 65536 bytes; the cache's
+        // layout is 35 bytes longer, so its notes are cut to 65448 letters and
+        // the file, quotes and all, to exactly 65536 bytes.
+        { "letters that fill the feed's cap", juce::String::repeatedString ("a", 65483), false },
     };
 
     for (const auto& c : cases)

@@ -1,3 +1,4 @@
+#include "FeedRequest.h"
 #include "UpdateCache.h"
 #include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 
 using namespace lumeth::upd;
 using namespace updtest;
@@ -123,4 +126,87 @@ TEST (UpdateFeed, AVersionThatIsNotAStringReadsAsEmpty)
         EXPECT_EQ (cached.status.url, "https://x") << value;
     }
     cacheFile().deleteFile(); // the next test starts without a cache
+}
+
+namespace
+{
+    // A feed that answers 200, hands out its first bytes, then holds the rest
+    // back until it is cancelled or let go; a cancelled one ends cleanly, as
+    // if its body were complete, with no error to show for it.
+    class HeldBackStream : public FeedStream, private juce::InputStream
+    {
+    public:
+        explicit HeldBackStream (std::string first) : head (std::move (first)) {}
+
+        bool open() override { return true; }
+        int statusCode() override { return 200; }
+        bool failed() override { return false; }
+        juce::InputStream& body() override { return *this; }
+        void cancel() override { end (true); }
+
+        // The rest of the body is empty: the answer ends after its first bytes.
+        void letGo() { end (false); }
+        bool wasCancelled() { std::lock_guard<std::mutex> hold (lock); return cancelled; }
+
+    private:
+        void end (bool byCancel)
+        {
+            {
+                std::lock_guard<std::mutex> hold (lock);
+                ended = true;
+                cancelled = cancelled || byCancel;
+            }
+            endedChanged.notify_all();
+        }
+
+        int read (void* into, int bytes) override
+        {
+            if (sent < head.size())
+            {
+                const auto n = std::min (head.size() - sent, (size_t) bytes);
+                std::memcpy (into, head.data() + sent, n);
+                sent += n;
+                return (int) n;
+            }
+            // A safety limit for a fetch that never cancels, not a speed requirement.
+            std::unique_lock<std::mutex> hold (lock);
+            endedChanged.wait_for (hold, std::chrono::seconds (30), [this] { return ended; });
+            return 0;
+        }
+        juce::int64 getTotalLength() override { return -1; }
+        bool isExhausted() override { return sent >= head.size() && ended; }
+        juce::int64 getPosition() override { return (juce::int64) sent; }
+        bool setPosition (juce::int64) override { return false; }
+
+        const std::string head;
+        size_t sent = 0;
+        std::mutex lock;
+        std::condition_variable endedChanged;
+        bool ended = false, cancelled = false;
+    };
+}
+
+// A whole answer arrived before the deadline, but the request stayed open
+// past it: the fetch gives nothing, even from a stream that ends cleanly when
+// cancelled. The same answer ended in time is the body.
+TEST (UpdateFeed, AFetchPastItsDeadlineGivesNothingWhateverArrived)
+{
+    const auto answer = feedJson ("2.1.0");
+    struct Case { const char* what; int deadlineMs; bool endsInTime; bool whole; };
+    const Case cases[] {
+        { "held open past a 200 ms deadline", 200, false, false },
+        { "ended well inside a 60 s deadline", 60000, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        HeldBackStream stream (answer);
+        FeedRequest request;
+        juce::String body = "not fetched";
+        std::thread fetching ([&] { body = request.fetch (stream, c.deadlineMs); });
+        if (c.endsInTime)
+            stream.letGo();
+        fetching.join();
+        EXPECT_EQ (body, c.whole ? juce::String (answer) : juce::String()) << c.what;
+        EXPECT_EQ (stream.wasCancelled(), ! c.endsInTime) << c.what;
+    }
 }

@@ -65,6 +65,19 @@ TEST (UpdatePage, OpensOnlyAPlainHttpsAddressElseTheProductPage)
     }
 }
 
+TEST (UpdatePage, EveryTypographicSpaceIsRefusedTheHyphenAfterThemIsNot)
+{
+    // U+2000 (en quad) to U+200A (hair space) are all spaces; U+2010, a
+    // hyphen, is an ordinary character.
+    for (juce::juce_wchar c = 0x2000; c <= 0x2010; ++c)
+    {
+        if (c >= 0x200b && c <= 0x200f)
+            continue; // the zero widths and direction marks, refused as invisible marks
+        const auto url = juce::String ("https://x/a") + juce::String::charToString (c) + "b";
+        EXPECT_EQ (isOpenablePageUrl (url), c == 0x2010) << "U+" << juce::String::toHexString ((int) c);
+    }
+}
+
 TEST (UpdatePage, TheProductsOwnAddressesAreHttpsAndOpenable)
 {
     EXPECT_TRUE (juce::String (productPageUrl).startsWith ("https://"));
