@@ -1,8 +1,7 @@
 #include "UiSettings.h"
 
-#include "CappedRead.h"
-#include "CheckedXml.h"
 #include "FileReplacement.h"
+#include "SettingsFileCheck.h"
 
 #include <cmath>
 
@@ -42,23 +41,9 @@ namespace
     }
 }
 
-juce::File checkedSettingsFile (const juce::File& file)
-{
-    // A real settings file holds one VALUE per key, a few hundred bytes.
-    constexpr XmlBounds settingsBounds { 64 * 1024, 8, 256 };
-
-    if (! file.exists() && ! file.isSymbolicLink())
-        return file;
-    const auto bytes = upd::readRegularFileBytes (file, settingsBounds.maxBytes);
-    if (! bytes.has_value())
-        return {};
-    auto xml = parseCheckedXml (static_cast<const char*> (bytes->getData()), bytes->getSize(), settingsBounds);
-    return xml != nullptr && xml->hasTagName ("PROPERTIES") ? file : juce::File();
-}
-
 juce::PropertiesFile& uiSettings()
 {
-    static juce::PropertiesFile file (checkedSettingsFile (settingsFile()), settingsOptions());
+    static juce::PropertiesFile file (checkedSettingsFile (settingsFile(), maxUiSettingsBytes), settingsOptions());
     return file;
 }
 

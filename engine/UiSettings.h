@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstddef>
+
 namespace lumeth
 {
 
@@ -9,16 +11,13 @@ inline constexpr float defaultUiScale = 1.3f;
 inline constexpr float minUiScale = 0.75f;
 inline constexpr float maxUiScale = 2.0f;
 
+// The largest settings file read; a real one holds one VALUE, a few hundred
+// bytes. A larger or otherwise unsafe file is neither read nor overwritten.
+inline constexpr std::size_t maxUiSettingsBytes = 64 * 1024;
+
 // The per-user settings file shared by every instance and both deliverables:
 // "Lumeth.settings" in the "Verent Audio" folder of the application-data folder.
 juce::PropertiesFile& uiSettings();
-
-// The file the settings object is opened on: the given one when it is absent
-// or holds plain settings text that is safe to parse, else no file at all, so
-// that such a file is neither read nor overwritten (the settings then start
-// empty and live in memory only). Judged without blocking: a FIFO or a device
-// there is never waited on.
-juce::File checkedSettingsFile (const juce::File& file);
 
 // Stores the window scale (held to 0.75..2) and writes the file at once.
 void setUiScale (float scale);

@@ -5,6 +5,9 @@
 
 #include "SilentDevice.h"
 
+#include "FileReplacement.h"
+#include "SettingsFileCheck.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -34,17 +37,7 @@ std::unique_ptr<juce::XmlElement> savedSilentSetup (juce::PropertySet* settings)
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
-    StandaloneApp()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-       #endif
-        appProperties.setStorageParameters (options);
-    }
+    StandaloneApp() = default;
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -53,7 +46,8 @@ public:
 
     void initialise (const juce::String&) override
     {
-        auto* settings = appProperties.getUserSettings();
+        settingsFile = openSettings();
+        auto* settings = settingsFile.get();
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -80,7 +74,11 @@ public:
     void shutdown() override
     {
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        if (settingsFile != nullptr && settingsFile->needsToBeSaved())
+        {
+            removeStaleTemporaries (settingsFile->getFile());
+            settingsFile->saveIfNeeded();
+        }
     }
 
     void systemRequestedQuit() override
@@ -100,7 +98,27 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
+    // The program's own settings (its device set-up and its last state),
+    // "Lumeth.settings" where the framework's standalone keeps them. The
+    // framework parses the file as it opens it, so it is judged first: a
+    // damaged or hostile one is neither read nor overwritten.
+    static std::unique_ptr<juce::PropertiesFile> openSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = JucePlugin_Name;
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+       #endif
+        return std::make_unique<juce::PropertiesFile> (
+            checkedSettingsFile (options.getDefaultFile(), maxSettingsBytes), options);
+    }
+
+    // A real file holds the device set-up and the state, a few kilobytes.
+    static constexpr std::size_t maxSettingsBytes = 256 * 1024;
+
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 } // namespace

@@ -1,3 +1,4 @@
+#include "SettingsFileCheck.h"
 #include "UiSettings.h"
 #include "TestEnvironment.h"
 
@@ -186,7 +187,7 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
     {
         settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize());
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        const auto opened = lumeth::checkedSettingsFile (settingsFile());
+        const auto opened = lumeth::checkedSettingsFile (settingsFile(), lumeth::maxUiSettingsBytes);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << c.what;
         ASSERT_EQ (opened, juce::File()) << c.what;
 
@@ -206,17 +207,17 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
     {
         fifotest::FifoTrap trap (settingsFile());
         ASSERT_TRUE (trap.ready());
-        EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile()), juce::File());
+        EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile(), lumeth::maxUiSettingsBytes), juce::File());
         EXPECT_FALSE (trap.sprung());
     }
     ASSERT_TRUE (settingsFile().createDirectory());
-    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile()), juce::File());
+    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile(), lumeth::maxUiSettingsBytes), juce::File());
     settingsFile().deleteRecursively();
 
     // An absent file, and a plain one, are the settings file.
-    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile()), settingsFile());
+    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile(), lumeth::maxUiSettingsBytes), settingsFile());
     settingsFile().replaceWithText (settingsText (scale));
-    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile()), settingsFile());
+    EXPECT_EQ (lumeth::checkedSettingsFile (settingsFile(), lumeth::maxUiSettingsBytes), settingsFile());
 }
 
 // A write killed midway leaves its temporary file beside the settings; the

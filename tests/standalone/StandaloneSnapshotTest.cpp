@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "../editor/FifoTrap.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -30,8 +32,14 @@ struct ProgramRun
     juce::File home;
     juce::File picture;
     std::unique_ptr<juce::ChildProcess> process;
+    juce::String label {};   // names a run that is not one of the tone runs
 
-    juce::String name() const { return "tone" + juce::String (tone) + (key ? "-key" : "-nokey") + (again ? "-again" : ""); }
+    juce::String name() const
+    {
+        if (label.isNotEmpty())
+            return label;
+        return "tone" + juce::String (tone) + (key ? "-key" : "-nokey") + (again ? "-again" : "");
+    }
 };
 
 juce::File snapshotFolder() { return juce::File (LUMETH_SNAPSHOT_DIR); }
@@ -113,6 +121,67 @@ TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
     }
 
     expectTonesApart (runs, means);
+}
+
+// The program's own settings file (its device set-up and last state) is
+// parsed by the framework as the program opens it: a damaged or hostile one
+// neither stops the program nor is written over. Three cases: nesting deep
+// enough to overflow a recursive parser's stack, a DTD naming an endless
+// device with an entity to look up there, and a FIFO that no one writes in
+// the file's place.
+TEST (StandaloneSnapshots, AHostileSettingsFileNeitherStopsTheProgramNorIsOverwritten)
+{
+    snapshotFolder().createDirectory();
+    juce::String deep ("<?xml version=\"1.0\"?>\n<PROPERTIES>");
+    for (int i = 0; i < 30000; ++i)
+        deep << "<a>";
+    for (int i = 0; i < 30000; ++i)
+        deep << "</a>";
+    deep << "</PROPERTIES>\n";
+    // The framework's reader fetches the DTD when it meets an entity it does not know.
+    const juce::String dtd ("<?xml version=\"1.0\"?>\n<!DOCTYPE x SYSTEM \"/dev/zero\">\n"
+                            "<PROPERTIES><VALUE name=\"k\" val=\"&e;\"/></PROPERTIES>\n");
+
+    const struct { const char* label; juce::String text; } files[] { { "settings-deep", deep }, { "settings-dtd", dtd } };
+    auto settingsIn = [] (const juce::File& home) { return home.getChildFile (".config/Lumeth.settings"); };
+
+    std::vector<ProgramRun> runs;
+    for (const auto& f : files)
+        runs.push_back ({ 0, false, false, {}, {}, {}, f.label });
+    runs.push_back ({ 0, false, false, {}, {}, {}, "settings-fifo" });
+    for (auto& r : runs)
+    {
+        snapshotFolder().getChildFile ("home-" + r.name()).deleteRecursively();
+        snapshotFolder().getChildFile (r.name() + ".png").deleteFile();
+    }
+    for (size_t i = 0; i < std::size (files); ++i)
+    {
+        const auto file = settingsIn (snapshotFolder().getChildFile ("home-" + runs[i].name()));
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (files[i].text.toRawUTF8(), files[i].text.getNumBytesAsUTF8()));
+    }
+    fifotest::FifoTrap trap (settingsIn (snapshotFolder().getChildFile ("home-settings-fifo")), 60000);
+    ASSERT_TRUE (trap.ready());
+
+    for (auto& r : runs)
+        start (r);
+    const bool written = waitForPictures (runs);
+    for (auto& r : runs)
+        r.process->kill();
+
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        SCOPED_TRACE (runs[i].name());
+        EXPECT_TRUE (runs[i].picture.existsAsFile()) << "the program never drew its picture";
+        const auto log = runs[i].home.getChildFile ("lumeth-gl.log").loadFileAsString();
+        EXPECT_TRUE (log.contains ("state tone 0 key 0")) << log;
+        if (i < std::size (files))
+        {
+            EXPECT_EQ (settingsIn (runs[i].home).loadFileAsString(), files[i].text);
+        }
+    }
+    EXPECT_FALSE (trap.sprung()) << "the program waited on the FIFO";
+    EXPECT_TRUE (written);
 }
 
 // The README's command on a machine without a sound card: no output opens,
