@@ -1,8 +1,6 @@
 #include "FileReplacement.h"
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <sys/stat.h>
-#endif
+#include "RegularFile.h"
 
 namespace lumeth
 {
@@ -12,29 +10,8 @@ namespace
     // No write of a settings file, a cache or a snapshot takes this long.
     constexpr juce::int64 staleAfterMs = 60 * 1000;
 
-    enum class Kind { none, regular, link, other };
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // What is at the path itself, a link not followed.
-    Kind kindAt (const juce::File& file)
-    {
-        struct stat st {};
-        if (::lstat (file.getFullPathName().toRawUTF8(), &st) != 0)
-            return Kind::none;
-        if (S_ISREG (st.st_mode))
-            return Kind::regular;
-        return S_ISLNK (st.st_mode) ? Kind::link : Kind::other;
-    }
-#else
-    Kind kindAt (const juce::File& file)
-    {
-        if (file.isSymbolicLink())
-            return Kind::link;
-        if (! file.exists())
-            return Kind::none;
-        return file.existsAsFile() ? Kind::regular : Kind::other;
-    }
-#endif
+    using Kind = files::PathKind;
+    using files::kindAt;
 
     // "<name>_temp" and one to eight hex digits, then "<extension>", with or
     // without a leading ".".

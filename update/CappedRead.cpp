@@ -1,11 +1,6 @@
 #include "CappedRead.h"
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include "RegularFile.h"
 
 namespace lumeth::upd
 {
@@ -49,55 +44,9 @@ std::optional<juce::String> readRegularFile (const juce::File& file, std::size_t
     return asText (readRegularFileBytes (file, maxBytes));
 }
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-namespace
-{
-    class Descriptor
-    {
-    public:
-        explicit Descriptor (int f) : fd (f) {}
-        ~Descriptor() { if (fd >= 0) ::close (fd); }
-        Descriptor (const Descriptor&) = delete;
-        Descriptor& operator= (const Descriptor&) = delete;
-        const int fd;
-    };
-}
-
 std::optional<juce::MemoryBlock> readRegularFileBytes (const juce::File& file, std::size_t maxBytes)
 {
-    // A plain open() of a FIFO waits for a writer that may never come.
-    const Descriptor in (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (in.fd < 0 || ::fstat (in.fd, &st) != 0 || ! S_ISREG (st.st_mode))
-        return std::nullopt;
-
-    juce::MemoryOutputStream body;
-    char chunk[4096];
-    for (;;)
-    {
-        const auto got = ::read (in.fd, chunk, sizeof (chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        body.write (chunk, (size_t) got);
-        if (body.getDataSize() > maxBytes)
-            return std::nullopt;
-    }
-    return body.getMemoryBlock();
+    return files::readRegularBytes (file, maxBytes);
 }
-#else
-std::optional<juce::MemoryBlock> readRegularFileBytes (const juce::File& file, std::size_t maxBytes)
-{
-    if (! file.existsAsFile())
-        return std::nullopt;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-    return readCappedBytes (in, maxBytes);
-}
-#endif
 
 } // namespace lumeth::upd

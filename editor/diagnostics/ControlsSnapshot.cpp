@@ -1,6 +1,7 @@
 #include "ControlsSnapshot.h"
 
 #include "FileReplacement.h"
+#include "RegularFile.h"
 
 #include <cstdio>
 
@@ -36,17 +37,6 @@ juce::File controlsSnapshotFile (const juce::String& snapPath)
     return picture.getSiblingFile ((dot > 0 ? name.substring (0, dot) : name) + "-ui.png");
 }
 
-namespace
-{
-    bool renameOver (const juce::File& from, const juce::File& to)
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
-       #else
-        return from.moveFileTo (to);
-       #endif
-    }
-}
 
 bool writePngReplacing (const juce::Image& image, const juce::File& target)
 {
@@ -69,7 +59,7 @@ bool writePngReplacing (const juce::Image& image, const juce::File& target)
         if (out.getStatus().failed())
             return false;
     }
-    return renameOver (temp.getFile(), target);
+    return files::moveOver (temp.getFile(), target);
 }
 
 } // namespace lumeth

@@ -8,12 +8,31 @@
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! defined(_WIN32)
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 namespace fifotest
 {
+
+#if defined(_WIN32)
+// Windows has no FIFO at a file path (its pipes live in a namespace of their
+// own): no code can be made to wait on one, and there is no trap to set.
+constexpr bool supported = false;
+
+class FifoTrap
+{
+public:
+    explicit FifoTrap (const juce::File&, int = 10000) {}
+    bool ready() const { return false; }
+    void expectWriter() {}
+    void disarm() {}
+    bool sprung() const { return false; }
+};
+#else
+constexpr bool supported = true;
 
 // A FIFO put at a path that code under test must never wait on. Should
 // anything still wait there after the limit, the trap opens the FIFO itself,
@@ -88,5 +107,7 @@ private:
     int held = -1;           // the trap's own end, once it sprang
     std::thread watcher;
 };
+
+#endif
 
 } // namespace fifotest

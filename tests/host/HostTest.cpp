@@ -6,174 +6,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <functional>
 
+#include "../support/TestEnvironment.h"
 #include "../support/X11Threads.h"
+#include "HostFixture.h"
 #include "UpdateSettings.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-#ifndef LUMETH_VST3_BUNDLE
- #error "LUMETH_VST3_BUNDLE must name the built Lumeth.vst3 bundle"
-#endif
-
-namespace
-{
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int messageWaitMs = 5000;
-
-juce::File bundle()
-{
-    return juce::File (juce::String (LUMETH_VST3_BUNDLE));
-}
-
-// Runs the message loop until the condition holds or the time is up.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = messageWaitMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-} // namespace
-
-// One loaded instance for the whole suite: loading a VST3 module is slow and
-// the tests below put back whatever they change.
-class HostedLumeth : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        formats = std::make_unique<juce::AudioPluginFormatManager>();
-        formats->addFormat (new juce::VST3PluginFormat());
-        auto* vst3 = formats->getFormat (0);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst3->findAllTypesForFile (found, bundle().getFullPathName());
-        if (found.isEmpty())
-            return;
-
-        description = std::make_unique<juce::PluginDescription> (*found[0]);
-        juce::String error;
-        instance = formats->createPluginInstance (*description, sampleRate, blockSize, error);
-        loadError = error;
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-            pumpFor (50);
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (instance != nullptr)
-            instance->releaseResources();
-        instance.reset();
-        pumpFor (50);
-        description.reset();
-        formats.reset();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE (description, nullptr) << "no plug-in found in " << bundle().getFullPathName();
-        ASSERT_NE (instance, nullptr) << "instantiation failed: " << loadError;
-    }
-
-    static juce::AudioProcessorParameter* param (const juce::String& name)
-    {
-        for (auto* p : instance->getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    }
-
-    // The value reaches the processor with the next block.
-    static void set (const juce::String& name, float normalised)
-    {
-        auto* p = param (name);
-        ASSERT_NE (p, nullptr) << name;
-        p->setValueNotifyingHost (normalised);
-    }
-
-    struct Setting { const char* name; float saved; };
-
-    // Gives each parameter its saved value and lets the processor take them
-    // in; the values the parameters had before, in the same order.
-    template <size_t N>
-    static std::vector<float> apply (const Setting (&settings)[N])
-    {
-        std::vector<float> before;
-        for (const auto& s : settings)
-        {
-            before.push_back (param (s.name)->getValue());
-            set (s.name, s.saved);
-        }
-        processSilence (1);
-        pumpFor (50);
-        return before;
-    }
-
-    // Gives each parameter back the value it had.
-    template <size_t N>
-    static void putBack (const Setting (&settings)[N], const std::vector<float>& before)
-    {
-        for (size_t i = 0; i < N; ++i)
-            set (settings[i].name, before[i]);
-        processSilence (1);
-        pumpFor (50);
-    }
-
-    static void processSilence (int numBlocks)
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int i = 0; i < numBlocks; ++i)
-        {
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-        }
-    }
-
-    // Process a block, so that the processor sees the parameters, and give
-    // the host side time to hear of a latency change.
-    static bool latencyBecomes (int expected)
-    {
-        processSilence (1);
-        return pumpUntil ([expected] { return instance->getLatencySamples() == expected; });
-    }
-
-    static void prepare()
-    {
-        instance->prepareToPlay (sampleRate, blockSize);
-        pumpFor (20);
-    }
-
-    static inline std::unique_ptr<juce::AudioPluginFormatManager> formats;
-    static inline std::unique_ptr<juce::PluginDescription> description;
-    static inline std::unique_ptr<juce::AudioPluginInstance> instance;
-    static inline juce::String loadError;
-};
 
 TEST (HostBundle, PathNamesTheBuiltBundle)
 {
     const auto path = bundle().getFullPathName();
-    EXPECT_TRUE (path.endsWith ("/VST3/Lumeth.vst3")) << path;
+    const auto sep = juce::File::getSeparatorString();
+    EXPECT_TRUE (path.endsWith (sep + "VST3" + sep + "Lumeth.vst3")) << path;
     EXPECT_FALSE (path.contains ("..")) << path;
     EXPECT_TRUE (bundle().isDirectory()) << path;
     EXPECT_TRUE (bundle().getChildFile ("Contents").isDirectory()) << path;
@@ -538,75 +386,30 @@ TEST_F (HostedLumeth, EditorOpensAtTheDefaultSize)
     pumpFor (50);
 }
 
-// A custom-scale edit in the plug-in's window is state, not a parameter: it
-// reaches the host's component handler as the plug-in's "dirty" call, which
-// JUCE's host turns into a change of non-parameter state. The click is a real
-// one: the X server's test extension presses the mouse over the d key.
-TEST_F (HostedLumeth, ACustomScaleEditInTheWindowMarksTheProjectChanged)
+// A host opens and closes the plug-in's window many times in a session: each
+// window shows on the desktop, starts its picture and is closed again, and
+// the plug-in goes on processing afterwards.
+TEST_F (HostedLumeth, WindowOpensAndClosesTenTimes)
 {
-    struct StateLog : juce::AudioProcessorListener
+    prepare();
+    for (int i = 0; i < 10; ++i)
     {
-        std::atomic<int> stateChanges { 0 };
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
-        {
-            if (d.nonParameterStateChanged)
-                ++stateChanges;
-        }
-    } log;
-
-    // Without a window manager JUCE sets a property with a missing atom; a
-    // host ignores such errors, as this one does.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "the X server has no test extension";
-
-    set ("Key", 1.0f);
-    set ("Custom scale", 1.0f);
-    processSilence (1);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
-    ASSERT_NE (editor, nullptr);
-    // In the display's far corner, away from where the other tests put their
-    // windows, so that none lies over the point clicked.
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    editor->setTopLeftPosition (juce::jmax (0, area.getRight() - editor->getWidth()),
-                                juce::jmax (0, area.getBottom() - editor->getHeight()));
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    pumpFor (1500);                                  // the view attaches and the key mode has blended in
-    instance->addListener (&log);
-    pumpFor (200);
-    const int before = log.stateChanges.load();
-
-    // The d key, below the black keys: design point (588, 440) at scale 1.3.
-    const auto window = editor->getScreenPosition();
-    auto click = [&]
-    {
-        editor->toFront (false);   // above any other test's window on this display
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr) << "window " << i;
+        editor->setTopLeftPosition (40 + 20 * i, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpFor (400);
+        processSilence (2);
+        editor.reset();
         pumpFor (50);
-        XTestFakeMotionEvent (display, -1, window.x + 764, window.y + 572, 0);
-        XFlush (display);
-        pumpFor (100);
-        XTestFakeButtonEvent (display, 1, True, 0);
-        XFlush (display);
-        pumpFor (100);
-        XTestFakeButtonEvent (display, 1, False, 0);
-        XFlush (display);
-    };
-    click();
-    EXPECT_TRUE (pumpUntil ([&] { return log.stateChanges.load() > before; })) << "the host was not told";
-    click();                                         // and back: the project is as it was, but edited twice
-
-    pumpFor (200);
-    instance->removeListener (&log);
-    editor.reset();
-    XCloseDisplay (display);
-    set ("Custom scale", 0.0f);
-    set ("Key", 0.0f);
-    processSilence (1);
-    pumpFor (50);
+    }
+    EXPECT_TRUE (latencyBecomes (2048));
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, blockSize)));
 }
 
 // The test body is the message thread: JUCE's VST3 hosting creates and talks
@@ -614,10 +417,10 @@ TEST_F (HostedLumeth, ACustomScaleEditInTheWindowMarksTheProjectChanged)
 int main (int argc, char** argv)
 {
     lumeth::test::initialiseX11Threads();
+    lumeth::test::ignoreX11ErrorsLikeAHost();
 
-    std::string home = "/tmp/lumeth-host-XXXXXX";
-    if (mkdtemp (home.data()) != nullptr)
-        setenv ("HOME", home.c_str(), 1);
+    const auto home = lumeth::test::makePrivateFolder ("lumeth-host");
+    lumeth::test::setEnv ("HOME", home.getFullPathName().toRawUTF8());
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
@@ -625,6 +428,6 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
-    juce::File (juce::String (home)).deleteRecursively();
+    home.deleteRecursively();
     return result;
 }

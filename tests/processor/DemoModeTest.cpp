@@ -1,5 +1,7 @@
 #include "DemoLoop.h"
 #include "Signals.h"
+#include "Rand48.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +21,14 @@ struct DemoEnvironment
     explicit DemoEnvironment (std::map<std::string, std::string> vars)
     {
         for (const char* name : { "LUMETH_DEMO", "LUMETH_TONE", "LUMETH_KEY", "LUMETH_MUTE" })
-            unsetenv (name);
+            setEnv (name, nullptr);
         for (const auto& [name, value] : vars)
-            setenv (name.c_str(), value.c_str(), 1);
+            setEnv (name.c_str(), value.c_str());
     }
     ~DemoEnvironment()
     {
         for (const char* name : { "LUMETH_DEMO", "LUMETH_TONE", "LUMETH_KEY", "LUMETH_MUTE" })
-            unsetenv (name);
+            setEnv (name, nullptr);
     }
 };
 
@@ -149,7 +151,7 @@ TEST (DemoLoop, FirstSamplesFollowTheLoopsFormulas)
         }
         level += (s - level) * 0.15f;
         const float pad = (float) (0.35 + 0.65 * std::exp (-1.6 * std::fmod (t, 2 * b))) * (level * 0.09f);
-        const double r48 = erand48 (x);
+        const double r48 = rand48 (x);
         const float r = std::min ((float) (std::floor (r48 * 4294967296.0) / 4294967296.0), 0.99999988f);
         const float n = 2 * r - 1;
         const float hat = (float) std::exp (-60 * std::fmod (t + b / 2, b)) * n * 0.22f;

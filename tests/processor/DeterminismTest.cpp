@@ -5,6 +5,7 @@
 // first one planned.
 
 #include "FrameTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -61,14 +62,7 @@ namespace
 
     void setChildVariable (bool on)
     {
-       #if defined(_WIN32)
-        _putenv_s (childVariable, on ? "1" : "");
-       #else
-        if (on)
-            setenv (childVariable, "1", 1);
-        else
-            unsetenv (childVariable);
-       #endif
+        lumeth::test::setEnv (childVariable, on ? "1" : nullptr);
     }
 
     // This test program run again for this one test, printing its hash.

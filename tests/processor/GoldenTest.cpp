@@ -42,6 +42,14 @@ namespace
         return std::filesystem::path (__FILE__).parent_path().parent_path() / "golden";
     }
 
+    // A folder to write this build's output into as well, to set it beside
+    // another build's (scripts/test-windows.sh compares Windows with Linux).
+    const char* dumpFolder()
+    {
+        const char* v = std::getenv ("LUMETH_GOLDEN_DUMP");
+        return v != nullptr && *v != '\0' ? v : nullptr;
+    }
+
     bool writeRequested()
     {
         const char* v = std::getenv ("LUMETH_GOLDEN_WRITE");
@@ -131,6 +139,9 @@ TEST_P (Golden, OutputMatchesTheStoredFile)
     auto p = makeSettled (c.settings, goldenRate, 2);
     const auto rows = decimated (run (*p, { goldenInput (0), goldenInput (1) }, 512));
     const auto file = goldenFolder() / (std::string (c.name) + ".txt");
+
+    if (const char* dump = dumpFolder())
+        write (std::filesystem::path (dump) / (std::string (c.name) + ".txt"), c, rows);
 
     if (writeRequested())
     {

@@ -1,5 +1,6 @@
 #include "SettingsFileCheck.h"
 #include "UiSettings.h"
+#include "TestEnvironment.h"
 
 #include "../editor/FifoTrap.h"
 
@@ -7,31 +8,33 @@
 
 #include <limits>
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
-// The settings file lives under $HOME/.config: every test here runs against
-// a private home folder, made before the file object is first created.
+// The settings file lives in the application-data folder: on Linux, under
+// $HOME/.config, and every test here runs against a private home folder,
+// made before the file object is first created. Windows' folder does not
+// follow HOME; the test programs run there in a Wine prefix of their own.
 class UiSettings : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        // The process id in the name: CTest runs these tests in parallel
+        // A folder of this process's own: CTest runs these tests in parallel
         // processes, and two of them must never share (and delete) one home.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("lumeth-home-" + juce::String ((int) getpid()), "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = lumeth::test::makePrivateFolder ("lumeth-home");
+        lumeth::test::setEnv ("HOME", home.getFullPathName().toRawUTF8());
     }
 
-    static void TearDownTestSuite() { home.deleteRecursively(); }
+    static void TearDownTestSuite()
+    {
+        settingsFile().deleteFile();
+        home.deleteRecursively();
+    }
 
     static juce::File settingsFile()
     {
-        return home.getChildFile (".config/Verent Audio/Lumeth.settings");
+        return lumeth::test::userDataFolderFromEnvironment().getChildFile ("Verent Audio/Lumeth.settings");
     }
 
     static void writeRaw (const juce::String& value)
@@ -148,7 +151,7 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
     dir.createDirectory();
     const auto fifo = dir.getChildFile ("dtd.fifo");
     fifotest::FifoTrap dtdTrap (fifo);
-    ASSERT_TRUE (dtdTrap.ready());
+    ASSERT_TRUE (dtdTrap.ready() || ! fifotest::supported);
 
     const juce::String scale = "<VALUE name=\"uiScale\" val=\"1.5\"/>\n";
     juce::MemoryBlock gzipBinary;
@@ -200,6 +203,7 @@ TEST_F (UiSettings, HostileOrDamagedFilesAreNeitherReadNorOverwritten)
 
     // A FIFO, or a folder, in the file's place.
     settingsFile().deleteFile();
+    if (fifotest::supported)
     {
         fifotest::FifoTrap trap (settingsFile());
         ASSERT_TRUE (trap.ready());

@@ -2,12 +2,18 @@
 
 #include "heap/HeapHooks.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #if ! defined(LUMETH_HEAP_HOOKS_OFF)
  #include <cxxabi.h>
- #include <execinfo.h>
+ #if defined(_WIN32)
+  #include <windows.h>
+ #else
+  #include <execinfo.h>
+ #endif
 #endif
 
 namespace lumeth::test::trap
@@ -26,41 +32,79 @@ namespace
 {
 constexpr int maxFrames = 48;
 
-// All trap state is per thread and constant-initialised: touching it from
-// inside the allocator can itself never allocate.
-thread_local bool armed = false;
-thread_local bool inHook = false;
-thread_local Counts counts;
-thread_local const char* firstKind = nullptr;
-thread_local std::size_t firstSize = 0;
-thread_local int firstDepth = 0;
-thread_local void* firstFrames[maxFrames];
+// The trap's state, constant-initialised: touching it from inside the
+// allocator can itself never allocate.
+struct State
+{
+    bool armed = false;
+    bool inHook = false;
+    Counts counts;
+    const char* firstKind = nullptr;
+    std::size_t firstSize = 0;
+    int firstDepth = 0;
+    void* firstFrames[maxFrames] {};
+};
+
+#if defined(_WIN32)
+// MinGW's thread_local is emulated and allocates on a thread's first touch,
+// which inside the allocator recurses: there one record belongs to the thread
+// that armed last, and every other thread sees none.
+State armedState;
+std::atomic<DWORD> owner { 0 };
+State* thisThread() noexcept { return GetCurrentThreadId() == owner.load() ? &armedState : nullptr; }
+void claim() noexcept { owner.store (GetCurrentThreadId()); }
+#else
+thread_local State threadState;
+State* thisThread() noexcept { return &threadState; }
+void claim() noexcept {}
+#endif
+
+// The calling thread's return addresses, innermost first. On Windows they are
+// reported as addresses (the program carries no symbol table the system reads).
+#if defined(_WIN32)
+int captureFrames (void** frames, int max) noexcept { return (int) CaptureStackBackTrace (0, (DWORD) max, frames, nullptr); }
+char** frameSymbols (void* const* frames, int depth)
+{
+    auto** lines = static_cast<char**> (std::calloc ((size_t) depth, sizeof (char*) + 24));
+    if (lines != nullptr)
+        for (int i = 0; i < depth; ++i)
+        {
+            lines[i] = reinterpret_cast<char*> (lines + depth) + 24 * i;
+            std::snprintf (lines[i], 24, "%p", frames[i]);
+        }
+    return lines;
+}
+#else
+int captureFrames (void** frames, int max) noexcept { return backtrace (frames, max); }
+char** frameSymbols (void* const* frames, int depth) { return backtrace_symbols (frames, depth); }
+#endif
 
 // backtrace() loads the unwinder on first use, which allocates: do that once
 // at start-up rather than inside the first trapped call.
 struct WarmUp
 {
-    WarmUp() { void* f[4]; (void) backtrace (f, 4); }
+    WarmUp() { void* f[4]; (void) captureFrames (f, 4); }
 } warmUp;
 
 void note (const char* kind, std::size_t size, bool isRelease) noexcept
 {
-    if (! armed || inHook)
+    State* s = thisThread();
+    if (s == nullptr || ! s->armed || s->inHook)
         return;
 
-    inHook = true;
+    s->inHook = true;
     if (isRelease)
-        ++counts.releases;
+        ++s->counts.releases;
     else
-        ++counts.allocations;
+        ++s->counts.allocations;
 
-    if (firstKind == nullptr)
+    if (s->firstKind == nullptr)
     {
-        firstKind = kind;
-        firstSize = size;
-        firstDepth = backtrace (firstFrames, maxFrames);
+        s->firstKind = kind;
+        s->firstSize = size;
+        s->firstDepth = captureFrames (s->firstFrames, maxFrames);
     }
-    inHook = false;
+    s->inHook = false;
 }
 
 // One line per frame: "module: function+offset", demangled where possible.
@@ -96,38 +140,44 @@ bool available() noexcept { return true; }
 
 void arm() noexcept
 {
-    counts = {};
-    firstKind = nullptr;
-    firstSize = 0;
-    firstDepth = 0;
-    armed = true;
+    claim();
+    State& s = *thisThread();
+    s.counts = {};
+    s.firstKind = nullptr;
+    s.firstSize = 0;
+    s.firstDepth = 0;
+    s.armed = true;
 }
 
 Counts disarm() noexcept
 {
-    armed = false;
-    return counts;
+    State* s = thisThread();
+    if (s == nullptr)
+        return {};
+    s->armed = false;
+    return s->counts;
 }
 
 std::string firstCallReport()
 {
-    if (firstKind == nullptr)
+    State* s = thisThread();
+    if (s == nullptr || s->firstKind == nullptr)
         return {};
 
-    const bool wasArmed = armed;
-    armed = false;
+    const bool wasArmed = s->armed;
+    s->armed = false;
 
-    std::string text = std::string ("first heap call on the armed thread: ") + firstKind
-                       + " (" + std::to_string (firstSize) + " bytes)\n";
-    if (char** symbols = backtrace_symbols (firstFrames, firstDepth))
+    std::string text = std::string ("first heap call on the armed thread: ") + s->firstKind
+                       + " (" + std::to_string (s->firstSize) + " bytes)\n";
+    if (char** symbols = frameSymbols (s->firstFrames, s->firstDepth))
     {
         // Frame 0 is note() itself; from frame 1, the hook and the replaced allocator.
-        for (int i = 1; i < firstDepth; ++i)
+        for (int i = 1; i < s->firstDepth; ++i)
             text += "  #" + std::to_string (i) + " " + describeFrame (symbols[i]) + "\n";
         std::free (symbols);
     }
 
-    armed = wasArmed;
+    s->armed = wasArmed;
     return text;
 }
 

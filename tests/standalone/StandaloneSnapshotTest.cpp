@@ -1,6 +1,8 @@
 // Picture snapshots of the standalone program in demo mode at scale 1.3, for
 // each tone with the key off and on. The PNGs stay in the build folder.
 
+#include "SnapshotImage.h"
+
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -80,40 +82,6 @@ bool waitForPictures (std::vector<ProgramRun>& runs)
     return allThere();
 }
 
-// The picture's mean colour, 0..255 per channel: the tone sets the palette,
-// the moment of the animation (and the machine's load) mostly the brightness.
-struct Rgb { double r = 0, g = 0, b = 0; };
-
-Rgb meanColour (const juce::Image& image)
-{
-    Rgb sum;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            sum.r += c.getRed();
-            sum.g += c.getGreen();
-            sum.b += c.getBlue();
-        }
-    const double n = (double) image.getWidth() * image.getHeight();
-    return { sum.r / n, sum.g / n, sum.b / n };
-}
-
-// How far apart two colours' hues lie: each taken as its shares of r + g + b.
-double hueDistance (Rgb a, Rgb b)
-{
-    const double sa = a.r + a.g + a.b + 1e-9, sb = b.r + b.g + b.b + 1e-9;
-    return std::hypot (a.r / sa - b.r / sb, a.g / sa - b.g / sb, a.b / sa - b.b / sb);
-}
-
-bool everyPixelOpaque (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 255)
-                return false;
-    return true;
-}
 } // namespace
 
 TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
@@ -152,15 +120,7 @@ TEST (StandaloneSnapshots, EachToneAndKeyGivesAnOpaquePictureOfItsOwn)
         std::cout << r.name() << " mean colour " << means.back().r << " " << means.back().g << " " << means.back().b << "\n";
     }
 
-    // Two runs of the same settings have the same hue; any two tones apart.
-    const double sameSettings = hueDistance (means[2], means.back());   // tone 1 key off, twice
-    for (size_t i = 0; i + 1 < runs.size(); ++i)
-        for (size_t j = i + 1; j + 1 < runs.size(); ++j)
-            if (runs[i].tone != runs[j].tone)
-            {
-                EXPECT_GT (hueDistance (means[i], means[j]), juce::jmax (0.03, 3.0 * sameSettings))
-                    << runs[i].name() << " and " << runs[j].name();
-            }
+    expectTonesApart (runs, means);
 }
 
 // The program's own settings file (its device set-up and last state) is
@@ -288,15 +248,9 @@ TEST (RunScript, WithoutASoundCardTheDemoPlaysOnASilentDevice)
     // The rays stand: a good part of the case is lit, not only the horizon.
     const auto image = juce::ImageFileFormat::loadFrom (picture);
     ASSERT_TRUE (image.isValid());
-    int lit = 0, inCase = 0;
-    for (int y = 30; y < 430; ++y)
-        for (int x = 40; x < 940; ++x, ++inCase)
-        {
-            const auto c = image.getPixelAt (x, y);
-            lit += 0.3f * c.getRed() + 0.5f * c.getGreen() + 0.2f * c.getBlue() > 60.0f ? 1 : 0;
-        }
-    std::cout << "script run: " << lit << " of " << inCase << " case pixels lit\n";
-    EXPECT_GT (lit, inCase / 50) << "the picture stays empty";
+    const auto lit = litCasePixels (image);
+    std::cout << "script run: " << lit.lit << " of " << lit.inCase << " case pixels lit\n";
+    EXPECT_GT (lit.lit, lit.inCase / 50) << "the picture stays empty";
 }
 
 int main (int argc, char** argv)

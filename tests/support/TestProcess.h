@@ -1,27 +1,30 @@
 #pragma once
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace lumeth::test
 {
 
-// Gives this test process a HOME and a TMPDIR of its own, made before JUCE
-// starts: CTest runs the test processes in parallel, and the settings file,
-// the update cache, the log and the snapshots of one must never meet
-// another's. Returns the folder, empty when none could be made.
+// Gives this test process a HOME and a temporary folder of its own, made
+// before JUCE starts: CTest runs the test processes in parallel, and the
+// settings file, the update cache, the log and the snapshots of one must
+// never meet another's. Returns the folder, empty when none could be made.
+// (Windows' per-user application-data folder does not follow HOME: there the
+// test programs run one at a time, each in a Wine prefix of the run's own.)
 inline std::string usePrivateHome (const char* name)
 {
-    const char* base = std::getenv ("TMPDIR");
-    std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/" + name + "-XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
+    const auto folder = makePrivateFolder (name);
+    if (folder == juce::File())
         return {};
-    setenv ("HOME", pattern.c_str(), 1);
-    setenv ("TMPDIR", pattern.c_str(), 1);
-    return pattern;
+    const auto path = folder.getFullPathName().toStdString();
+    for (const char* variable : { "HOME", "TMPDIR", "TMP", "TEMP" })
+        setEnv (variable, path.c_str());
+    return path;
 }
 
 // Runs every test inside JUCE's GUI initialiser, then removes the folder.

@@ -19,6 +19,20 @@ inline void initialiseX11Threads()
 #endif
 }
 
+// A host installs an X error handler of its own: without a window manager
+// (a bare Xvfb) JUCE sets a property with a missing atom, which Xlib's
+// default handler would make fatal. Test programs that stand in for a host
+// open windows only after this.
+inline void ignoreX11ErrorsLikeAHost()
+{
+#if defined(__linux__)
+    using Handler = int (*) (void*, void*);
+    if (void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto setHandler = (Handler (*) (Handler)) dlsym (x11, "XSetErrorHandler"))
+            setHandler ([] (void*, void*) { return 0; });
+#endif
+}
+
 // Mesa loads its software driver with dlopen and unloads it at exit, before
 // LeakSanitizer looks: the driver's own lasting allocations would then show
 // from an unknown module that no suppression can name. Keeping the driver

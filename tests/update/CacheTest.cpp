@@ -1,17 +1,20 @@
 #include "UpdateCache.h"
+#include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include "FifoTrap.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! defined(_WIN32)
+ #include "FifoTrap.h"
+
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace lumeth::upd;
 using namespace updtest;
@@ -46,8 +49,7 @@ namespace
 
 TEST (UpdateCache, LivesInTheUsersApplicationDataFolder)
 {
-    const auto home = juce::String (std::getenv ("HOME"));
-    EXPECT_EQ (cacheFile().getFullPathName(), home + "/.config/Verent Audio/Lumeth/update-check.json");
+    EXPECT_EQ (cacheFile(), lumeth::test::userDataFolderFromEnvironment().getChildFile ("Verent Audio/Lumeth/update-check.json"));
     EXPECT_EQ (Updater::Config {}.cache, cacheFile());
 }
 
@@ -165,6 +167,7 @@ TEST (UpdateCache, AValidCacheWithoutVersionPublishesAnEmptyVersion)
     EXPECT_EQ (outcome.status.url, "https://c");
 }
 
+#if ! defined(_WIN32) // a FIFO at a file path is POSIX's
 TEST (UpdateCache, AFifoAtThePathIsNeverWaitedOnNorRead)
 {
     LocalFeed feed;
@@ -204,6 +207,7 @@ TEST (UpdateCache, AFifoAtThePathIsNeverWaitedOnNorRead)
     }
     cacheFile().deleteFile(); // the next test starts without a cache
 }
+#endif
 
 namespace
 {

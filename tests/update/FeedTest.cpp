@@ -1,11 +1,13 @@
 #include "FeedRequest.h"
 #include "UpdateCache.h"
+#include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
 #include "ui/UpdateChip.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 
 using namespace lumeth::upd;
@@ -58,6 +60,11 @@ TEST (UpdateFeed, ReplyTable)
 
     for (const auto& c : cases)
     {
+        if (c.reply.hang && lumeth::test::runningUnderWine())
+        {
+            std::cout << c.path << ": left out under Wine (its HTTP client waits out a server that never answers)\n";
+            continue;
+        }
         feed.serve (c.path, c.reply);
         cacheFile().deleteFile();
         const int before = feed.requests (c.path);

@@ -1,4 +1,5 @@
 #include "UpdateCache.h"
+#include "TestEnvironment.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ TEST (UpdaterLifetime, AStopInTheFirstFourSecondsTouchesNothing)
 
 TEST (UpdaterLifetime, ReleaseCancelsARequestThatHangs)
 {
+    if (lumeth::test::runningUnderWine())
+        GTEST_SKIP() << "Wine's HTTP client waits out a server that never answers, whatever closes its handle";
     LocalFeed feed;
     feed.serve ("/hang", LocalFeed::hanging());
     auto config = localConfig (feed, "/hang");
@@ -86,6 +89,7 @@ TEST (UpdaterLifetime, EditorsShareOneUpdaterAndOneRequestThenTheCacheAnswers)
     EXPECT_EQ (feed.requests(), 1); // answered from the cache
 }
 
+#if ! defined(_WIN32) // POSIX signals
 TEST (UpdaterLifetime, ASignalDuringAStalledRequestLeavesTheThreadIdle)
 {
     const InterruptingHandler handler;
@@ -119,6 +123,7 @@ TEST (UpdaterLifetime, ASignalDuringAStalledRequestLeavesTheThreadIdle)
     RecordProperty ("cpuMs", (int) (cpu * 1000.0));
     RecordProperty ("wallMs", (int) (wall * 1000.0));
 }
+#endif
 
 TEST (UpdaterLifetime, ADripFeedEndsAtTheDeadline)
 {

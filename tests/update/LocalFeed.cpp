@@ -1,13 +1,42 @@
+#if defined(_WIN32)
+ #include <winsock2.h>   // before windows.h
+#endif
 #include "LocalFeed.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "TestEnvironment.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+// The few calls in which Windows' sockets differ from POSIX's.
+#if defined(_WIN32)
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+namespace
+{
+    using socklen_t = int;
+    constexpr int MSG_NOSIGNAL = 0;
+    constexpr int SHUT_WR = SD_SEND;
+    void closeSocket (LocalFeed::Socket s) { ::closesocket (s); }
+    LocalFeed::Socket newSocket() { return ::socket (AF_INET, SOCK_STREAM, 0); }
+    LocalFeed::Socket acceptClient (LocalFeed::Socket l) { return ::accept (l, nullptr, nullptr); }
+    int pollOne (pollfd* p, int ms) { return ::WSAPoll (p, 1, ms); }
+    bool startSockets() { WSADATA data; return ::WSAStartup (MAKEWORD (2, 2), &data) == 0; }
+}
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+namespace
+{
+    void closeSocket (LocalFeed::Socket s) { ::close (s); }
+    LocalFeed::Socket newSocket() { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+    LocalFeed::Socket acceptClient (LocalFeed::Socket l) { return ::accept4 (l, nullptr, nullptr, SOCK_CLOEXEC); }
+    int pollOne (pollfd* p, int ms) { return ::poll (p, 1, ms); }
+    bool startSockets() { return true; }
+}
+#endif
 
 namespace
 {
@@ -15,17 +44,17 @@ namespace
     constexpr int maxSteps = 60000 / stepMs; // no connection is held longer than a minute
 
     // Waits one step for fd to become readable; true when it is.
-    bool readable (int fd)
+    bool readable (LocalFeed::Socket fd)
     {
         pollfd p { fd, POLLIN, 0 };
-        return poll (&p, 1, stepMs) > 0;
+        return pollOne (&p, stepMs) > 0;
     }
 
-    void sendAll (int fd, const std::string& data)
+    void sendAll (LocalFeed::Socket fd, const std::string& data)
     {
         for (size_t sent = 0; sent < data.size();)
         {
-            const auto n = ::send (fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            const auto n = ::send (fd, data.data() + sent, (int) (data.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             sent += (size_t) n;
@@ -37,16 +66,18 @@ LocalFeed::LocalFeed()
 {
     // The client must reach 127.0.0.1 directly, whatever proxy the machine sets.
     for (const char* name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
-        unsetenv (name);
-    setenv ("no_proxy", "127.0.0.1", 1);
+        lumeth::test::setEnv (name, nullptr);
+    lumeth::test::setEnv ("no_proxy", "127.0.0.1");
 
-    listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (! startSockets())
+        std::abort();
+    listener = newSocket();
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof (address);
-    if (listener < 0
+    if (listener == invalidSocket
         || ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
         || ::listen (listener, 8) != 0
         || ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
@@ -59,7 +90,7 @@ LocalFeed::~LocalFeed()
 {
     stop = true;
     worker.join();
-    ::close (listener);
+    closeSocket (listener);
 }
 
 void LocalFeed::serve (const std::string& path, Reply reply)
@@ -92,15 +123,15 @@ void LocalFeed::loop()
     {
         if (! readable (listener))
             continue;
-        const int client = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        const Socket client = acceptClient (listener);
+        if (client == invalidSocket)
             continue;
         answer (client);
-        ::close (client);
+        closeSocket (client);
     }
 }
 
-void LocalFeed::answer (int client)
+void LocalFeed::answer (Socket client)
 {
     std::string request;
     char buffer[1024];
@@ -108,7 +139,7 @@ void LocalFeed::answer (int client)
     {
         if (! readable (client))
             continue;
-        const auto n = ::recv (client, buffer, sizeof (buffer), 0);
+        const auto n = ::recv (client, buffer, (int) sizeof (buffer), 0);
         if (n <= 0 || request.size() > 16384)
             return;
         request.append (buffer, (size_t) n);
@@ -131,7 +162,7 @@ void LocalFeed::answer (int client)
     {
         // Until the client gives up or the server stops.
         for (int step = 0; step < maxSteps && ! stop; ++step)
-            if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+            if (readable (client) && ::recv (client, buffer, (int) sizeof (buffer), 0) <= 0)
                 return;
         return;
     }
@@ -151,7 +182,7 @@ void LocalFeed::answer (int client)
             sendAll (client, reply.body.substr (sent, chunk));
             // Five steps of 20 ms; a client that hangs up ends the drip.
             for (int step = 0; step < 5; ++step)
-                if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+                if (readable (client) && ::recv (client, buffer, (int) sizeof (buffer), 0) <= 0)
                     return;
         }
     }
@@ -159,6 +190,6 @@ void LocalFeed::answer (int client)
     // Let the client read everything before the connection goes.
     ::shutdown (client, SHUT_WR);
     for (int step = 0; step < maxSteps && ! stop; ++step)
-        if (readable (client) && ::recv (client, buffer, sizeof (buffer), 0) <= 0)
+        if (readable (client) && ::recv (client, buffer, (int) sizeof (buffer), 0) <= 0)
             return;
 }

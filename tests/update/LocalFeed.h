@@ -41,11 +41,19 @@ public:
     int requests() const;
     int requests (const std::string& path) const;
 
+   #if defined(_WIN32)
+    using Socket = unsigned long long;   // SOCKET
+    static constexpr Socket invalidSocket = ~0ull;
+   #else
+    using Socket = int;
+    static constexpr Socket invalidSocket = -1;
+   #endif
+
 private:
     void loop();
-    void answer (int client);
+    void answer (Socket client);
 
-    int listener = -1;
+    Socket listener = invalidSocket;
     int port = 0;
     std::atomic<bool> stop { false };
     mutable std::mutex lock;

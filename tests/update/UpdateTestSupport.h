@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
-#include <pthread.h>
-#include <signal.h>
-#include <time.h>
+#if ! defined(_WIN32)
+ #include <pthread.h>
+ #include <signal.h>
+ #include <time.h>
+#endif
 
 namespace updtest
 {
@@ -68,7 +70,9 @@ inline bool requested (const LocalFeed& feed)
     return feed.requests() == 1;
 }
 
-// A host's SIGUSR1 handler of the common kind while it lives: installed
+#if ! defined(_WIN32)
+// POSIX signals (Windows has none that reach a thread):
+// a host's SIGUSR1 handler of the common kind while it lives: installed
 // without SA_RESTART, so a system call it interrupts fails with EINTR.
 class InterruptingHandler
 {
@@ -104,5 +108,7 @@ inline double threadCpuSeconds (pthread_t thread)
         return -1.0;
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
+
+#endif
 
 } // namespace updtest

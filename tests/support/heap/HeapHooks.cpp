@@ -8,7 +8,43 @@
 
 #if ! defined(LUMETH_HEAP_HOOKS_OFF)
 
-// glibc's own allocator, underneath every replaced function.
+// The system's own allocator, underneath every replaced function: glibc's
+// internal names on Linux; on Windows the C runtime DLL's functions, looked up
+// once (every other piece of this program links statically and so calls the
+// replacements below).
+#if defined(_WIN32)
+ #include <windows.h>
+namespace
+{
+// Constant-initialised pointers, filled on first use: no guarded static,
+// whose lock could itself reach the heap.
+template <typename Fn>
+Fn runtimeFunction (Fn& slot, const char* name) noexcept
+{
+    if (slot == nullptr)
+        slot = reinterpret_cast<Fn> (reinterpret_cast<void*> (GetProcAddress (GetModuleHandleA ("msvcrt.dll"), name)));
+    return slot;
+}
+using Malloc = void* (*) (std::size_t);
+using Calloc = void* (*) (std::size_t, std::size_t);
+using Realloc = void* (*) (void*, std::size_t);
+using Free = void (*) (void*);
+using AlignedMalloc = void* (*) (std::size_t, std::size_t);
+Malloc crtMalloc = nullptr;
+Calloc crtCalloc = nullptr;
+Realloc crtRealloc = nullptr;
+Free crtFree = nullptr, crtAlignedFree = nullptr;
+AlignedMalloc crtAlignedMalloc = nullptr;
+
+void* __libc_malloc (std::size_t n) { return runtimeFunction (crtMalloc, "malloc") (n); }
+void* __libc_calloc (std::size_t c, std::size_t n) { return runtimeFunction (crtCalloc, "calloc") (c, n); }
+void* __libc_realloc (void* p, std::size_t n) { return runtimeFunction (crtRealloc, "realloc") (p, n); }
+void __libc_free (void* p) { runtimeFunction (crtFree, "free") (p); }
+// Aligned blocks have their own release on Windows.
+void* alignedAllocate (std::size_t align, std::size_t n) { return runtimeFunction (crtAlignedMalloc, "_aligned_malloc") (n, align); }
+void alignedRelease (void* p) { runtimeFunction (crtAlignedFree, "_aligned_free") (p); }
+}
+#else
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -17,6 +53,12 @@ void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
 void __libc_free (void*);
 }
+namespace
+{
+void* alignedAllocate (std::size_t align, std::size_t n) { return __libc_memalign (align, n); }
+void alignedRelease (void* p) { __libc_free (p); }
+}
+#endif
 
 namespace
 {
@@ -36,7 +78,7 @@ void* allocateOrThrow (const char* kind, std::size_t size, void* caller)
 void* allocateAlignedOrThrow (const char* kind, std::size_t size, std::align_val_t align, void* caller)
 {
     onHeapCall (kind, size, false, caller);
-    if (void* p = __libc_memalign ((std::size_t) align, size == 0 ? 1 : size))
+    if (void* p = alignedAllocate ((std::size_t) align, size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -50,7 +92,7 @@ void* allocateNoThrow (const char* kind, std::size_t size, void* caller) noexcep
 void* allocateAlignedNoThrow (const char* kind, std::size_t size, std::align_val_t align, void* caller) noexcept
 {
     onHeapCall (kind, size, false, caller);
-    return __libc_memalign ((std::size_t) align, size == 0 ? 1 : size);
+    return alignedAllocate ((std::size_t) align, size == 0 ? 1 : size);
 }
 
 void release (const char* kind, void* p, void* caller) noexcept
@@ -59,6 +101,14 @@ void release (const char* kind, void* p, void* caller) noexcept
         return;
     onHeapCall (kind, 0, true, caller);
     __libc_free (p);
+}
+
+void releaseAligned (const char* kind, void* p, void* caller) noexcept
+{
+    if (p == nullptr)
+        return;
+    onHeapCall (kind, 0, true, caller);
+    alignedRelease (p);
 }
 } // namespace
 
@@ -91,6 +141,10 @@ void free (void* p)
     __libc_free (p);
 }
 
+// Windows' headers declare _aligned_malloc as the runtime DLL's import, so
+// callers reach it past any replacement; this program's own aligned blocks
+// come from the aligned operator new above.
+#if ! defined(_WIN32)
 void* memalign (std::size_t align, std::size_t size)
 {
     onHeapCall ("memalign", size, false, LUMETH_CALLER);
@@ -114,6 +168,7 @@ int posix_memalign (void** out, std::size_t align, std::size_t size)
     *out = p;
     return 0;
 }
+#endif
 }
 
 // The C++ allocation functions, every replaceable form.
@@ -132,11 +187,11 @@ void operator delete (void* p, std::size_t) noexcept { release ("operator delete
 void operator delete[] (void* p, std::size_t) noexcept { release ("operator delete[] (sized)", p, LUMETH_CALLER); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { release ("operator delete (nothrow)", p, LUMETH_CALLER); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { release ("operator delete[] (nothrow)", p, LUMETH_CALLER); }
-void operator delete (void* p, std::align_val_t) noexcept { release ("operator delete (aligned)", p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::align_val_t) noexcept { release ("operator delete[] (aligned)", p, LUMETH_CALLER); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release ("operator delete (sized, aligned)", p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release ("operator delete[] (sized, aligned)", p, LUMETH_CALLER); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release ("operator delete (aligned, nothrow)", p, LUMETH_CALLER); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release ("operator delete[] (aligned, nothrow)", p, LUMETH_CALLER); }
+void operator delete (void* p, std::align_val_t) noexcept { releaseAligned ("operator delete (aligned)", p, LUMETH_CALLER); }
+void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned ("operator delete[] (aligned)", p, LUMETH_CALLER); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned ("operator delete (sized, aligned)", p, LUMETH_CALLER); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned ("operator delete[] (sized, aligned)", p, LUMETH_CALLER); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned ("operator delete (aligned, nothrow)", p, LUMETH_CALLER); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned ("operator delete[] (aligned, nothrow)", p, LUMETH_CALLER); }
 
 #endif
