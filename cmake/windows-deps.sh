@@ -112,6 +112,32 @@ build_jpeg() {
     grep -q 'defined(__MINGW32__)' "$prefix/include/jconfig.h"
 }
 
+# The C library's single-precision exp, exp2, log, log2, log10, pow, sin, cos,
+# sincos and atan2, with their helpers, from musl's sources. MinGW's own are
+# x87 code, five to fifteen times slower than Linux's C library; musl's are
+# the same algorithms as that library's for exp, exp2, log, log2 and pow
+# (equal to the last bit) and within one unit in the last place for the
+# rest. CMakeLists.txt links them last, ahead of MinGW's. MinGW defines
+# sincos, sincosf and sincosl in one object, so all three come from here.
+math_functions="expf exp2f exp2f_data logf logf_data log2f log2f_data log10f powf powf_data sinf cosf
+    sincosf __sindf __cosdf __rem_pio2f __rem_pio2_large atan2f atanf
+    sincos __sin __cos __rem_pio2 sincosl __sinl __cosl __rem_pio2l
+    __math_divzerof __math_invalidf __math_oflowf __math_uflowf __math_xflowf"
+build_math() {
+    local src=$1 work=$2 f
+    # The two system headers of musl's that MinGW lacks.
+    mkdir -p "$work/include"
+    printf '#define __LITTLE_ENDIAN 1234\n#define __BIG_ENDIAN 4321\n#define __BYTE_ORDER __LITTLE_ENDIAN\n' \
+        > "$work/include/endian.h"
+    : > "$work/include/features.h"
+    for f in $math_functions; do
+        $CC -O2 -std=gnu99 -ffp-contract=off -frounding-math -Dhidden= -I"$work/include" \
+            -I"$src/src/internal" -I"$src/arch/generic" -c "$src/src/math/$f.c" -o "$work/$f.o"
+    done
+    rm -f "$prefix/lib/libmusl-math.a"
+    $AR rcs "$prefix/lib/libmusl-math.a" "$work"/*.o
+}
+
 build_googletest() { cmake_lib "$1" "$2" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF; }
 
 library fftw3 build_fftw
@@ -121,4 +147,5 @@ library flac build_flac
 library libpng1.6 build_png
 library libjpeg-turbo build_jpeg
 library googletest build_googletest
+library musl build_math
 rm -rf "$prefix/work"

@@ -138,6 +138,19 @@ for f in "$golden/linux"/*.txt; do
     fi
 done
 
+# The engine runs on every x86-64 processor: outside the AVX2 forms of its
+# per-bin loops (the functions named ...Wide, engine/dsp/VectorClones.h) the
+# DSP library has no AVX instruction, and it has those forms.
+vex=$(x86_64-w64-mingw32-objdump -d -C --no-show-raw-insn "$build/engine/liblumeth_dsp.a" | awk '
+    /^[0-9a-f]+ <.*>:$/ { fn = $0; next }
+    /^ +[0-9a-f]+:\t+v[a-z0-9]+/ { if (fn ~ /Wide\(/) wide++; else { bad++; if (!(fn in seen)) { seen[fn]; print "  " fn } } }
+    END { printf "%d %d\n", wide, bad }')
+echo "windows baseline code: $(echo "$vex" | tail -1 | awk '{ printf "%d AVX instructions in the wide forms, %d elsewhere", $1, $2 }')"
+if [ "$(echo "$vex" | tail -1 | awk '{ print ($1 > 0 && $2 == 0) ? "ok" : "bad" }')" != ok ]; then
+    echo "$vex" | sed '$d' | head -20
+    failed+=("baseline-code")
+fi
+
 # The standalone under Wine: the Linux standalone test drives the Windows
 # program, one run at a time. Wine's temporary folder holds the log.
 standalone_test="$linux_build/tests/standalone/lumeth_standalone_test_artefacts/Release/lumeth_standalone_test"

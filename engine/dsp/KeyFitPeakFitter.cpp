@@ -31,10 +31,11 @@ namespace
     // number reads as bin 1), and kept within +-16 cents. The lookups by bin
     // run in plain loops, the arithmetic in whole passes over the peaks;
     // `position` is count floats of working space.
-    LUMETH_VECTOR_CLONES void landedTextureDetunes (const int* __restrict bin, int count, const float* __restrict glideCents,
-                                                    const float* __restrict snapCents, const float* __restrict trueFrequency,
-                                                    const float* __restrict textureCents, int binLimit,
-                                                    float* __restrict position, float* __restrict out) noexcept
+    LUMETH_VECTOR_FUNCTION (void, landedTextureDetunes, (const int* __restrict bin, int count, const float* __restrict glideCents,
+                                                         const float* __restrict snapCents, const float* __restrict trueFrequency,
+                                                         const float* __restrict textureCents, int binLimit,
+                                                         float* __restrict position, float* __restrict out),
+                            (bin, count, glideCents, snapCents, trueFrequency, textureCents, binLimit, position, out), noexcept)
     {
         for (int n = 0; n < count; ++n)
         {

@@ -113,7 +113,8 @@ void ModField::advance (float dt, float rateScale) noexcept
         advanceLayer (layer, dt, rateScale);
 }
 
-LUMETH_VECTOR_CLONES void ModField::advanceLayer (Layer& layer, float dt, float rateScale) noexcept
+LUMETH_VECTOR_LOOP (void, ModField::advanceLayer, (Layer& layer, float dt, float rateScale),
+                    (layer, dt, rateScale), noexcept)
 {
     const int points = layer.points;
     auto& c0 = layer.controls[0];
@@ -174,8 +175,8 @@ LUMETH_VECTOR_CLONES void ModField::advanceLayer (Layer& layer, float dt, float 
     }
 }
 
-LUMETH_VECTOR_CLONES void ModField::render (const FieldTable* tables, const float* weights, std::vector<float>& out,
-                                            int binCount) const noexcept
+LUMETH_VECTOR_LOOP (void, ModField::render, (const FieldTable* tables, const float* weights, std::vector<float>& out,
+                                             int binCount), (tables, weights, out, binCount), const noexcept)
 {
     const size_t n = tables[0].segment.size();
     out.assign (n, 0.0f);

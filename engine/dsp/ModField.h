@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VectorClones.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -90,6 +92,11 @@ public:
 
 private:
     void advanceLayer (Layer& layer, float dt, float rateScale) noexcept;
+
+    // The two forms of the functions with per-bin loops (VectorClones.h).
+    LUMETH_VECTOR_LOOP_MEMBERS (void, advanceLayer, (Layer& layer, float dt, float rateScale), noexcept)
+    LUMETH_VECTOR_LOOP_MEMBERS (void, render, (const FieldTable* tables, const float* weights, std::vector<float>& out,
+                                              int binCount), const noexcept)
 };
 
 } // namespace lumeth::dsp

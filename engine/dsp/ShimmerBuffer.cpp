@@ -33,7 +33,7 @@ inline void ShimmerBuffer::holdAt (float position, float level) noexcept
     }
 }
 
-LUMETH_VECTOR_CLONES void ShimmerBuffer::decay (float dt, float tau) noexcept
+LUMETH_VECTOR_LOOP (void, ShimmerBuffer::decay, (float dt, float tau), (dt, tau), noexcept)
 {
     const float rho = std::exp (-dt / std::max (tau, 0.01f));
     for (auto& m : magnitude)
@@ -57,8 +57,9 @@ void ShimmerBuffer::seed (float f, float level, float octaveGain, float twelfthG
     holdAt (3.0f * f, level * twelfthGain);
 }
 
-LUMETH_VECTOR_CLONES void ShimmerBuffer::addTo (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
-                                                const std::vector<float>* shiftRatio, float phaseStep) noexcept
+LUMETH_VECTOR_LOOP (void, ShimmerBuffer::addTo, (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
+                                                 const std::vector<float>* shiftRatio, float phaseStep),
+                    (out, reference, shiftRatio, phaseStep), noexcept)
 {
     int n = std::min ({ limit, (int) out.size(), (int) reference.size() });
     if (shiftRatio != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VectorClones.h"
+
 #include <complex>
 #include <vector>
 
@@ -51,6 +53,11 @@ private:
     std::vector<float>& frequency;
     std::vector<float>& phase;
     int limit;
+
+    // The two forms of the functions with per-bin loops (VectorClones.h).
+    LUMETH_VECTOR_LOOP_MEMBERS (void, decay, (float dt, float tau), noexcept)
+    LUMETH_VECTOR_LOOP_MEMBERS (void, addTo, (std::vector<std::complex<float>>& out, const std::vector<float>& reference,
+                                             const std::vector<float>* shiftRatio, float phaseStep), noexcept)
 };
 
 } // namespace lumeth::dsp

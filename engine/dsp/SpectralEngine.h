@@ -14,6 +14,7 @@
 #include "Modulation.h"
 #include "ParamSnapshot.h"
 #include "Synthesis.h"
+#include "VectorClones.h"
 
 #include <array>
 #include <atomic>
@@ -223,6 +224,27 @@ public:
     // After both channels.
     void spreadStereo();          // SpectralEngineToneLaws.cpp: reads modulation; changes both outSpectrum
     void updateTracker();         // SpectralEngineKeyFit.cpp: reads current, target; updates the key tracker
+private:
+    // The two forms of each stage above with per-bin loops (VectorClones.h).
+    LUMETH_VECTOR_LOOP_MEMBERS (void, measureMagnitudes, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, detectOnset, (int numChannelsInFrame))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, updateRipples, ())
+    LUMETH_VECTOR_LOOP_MEMBERS (void, analysePackedPair, ())
+    LUMETH_VECTOR_LOOP_MEMBERS (void, resynthesisePackedPair, ())
+    LUMETH_VECTOR_LOOP_MEMBERS (void, pickPeaks, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, computeOwnerWeights, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, measureOutputEnergy, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (bool, mixChannel, (int channel, Complex* mixed), noexcept)
+    LUMETH_VECTOR_LOOP_MEMBERS (void, phaseVocoder, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, computeTexture, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, computeChorusShifts, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, advanceSynthesisPhases, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, placeBins, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, computeKeyReference, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, limitEnvelope, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, applyPrismTilt, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, addHarmony, (int channel))
+    LUMETH_VECTOR_LOOP_MEMBERS (void, spreadStereo, ())
 };
 
 } // namespace lumeth::dsp

@@ -144,7 +144,7 @@ void SpectralEngine::analyseChannels (int m)
     publishInputAnalysis (m);
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::measureMagnitudes (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::measureMagnitudes, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     const auto& X = analysis.spectrum[(size_t) c];
@@ -234,7 +234,7 @@ void SpectralEngine::publishInputAnalysis (int m)
 }
 
 //==============================================================================
-LUMETH_VECTOR_CLONES void SpectralEngine::detectOnset (int m)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::detectOnset, (int m), (m))
 {
     // Positive spectral flux relative to the frame's total magnitude.
     const float* __restrict left = channels[0].analysis.magnitude.data();
@@ -302,7 +302,7 @@ int SpectralEngine::rippleCount (float density) noexcept
     return n >= (float) numRipples ? numRipples : n > 0.0f ? (int) n : 0;
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::updateRipples()
+LUMETH_VECTOR_LOOP (void, SpectralEngine::updateRipples, (), ())
 {
     std::fill (modulation.rippleSum.begin(), modulation.rippleSum.end(), 0.0f);
     if (frame.tone != tonePool)

@@ -270,7 +270,7 @@ void SpectralEngine::analyseChannelReal (int c)
 
 // The loops of the packed pair run on the floats of the complex values, so
 // that they vectorise (element-wise complex stores go through the stack).
-LUMETH_VECTOR_CLONES void SpectralEngine::analysePackedPair()
+LUMETH_VECTOR_LOOP (void, SpectralEngine::analysePackedPair, (), ())
 {
     // Two real signals in one complex transform: z = x0 + i x1. The spectrum
     // of each is recovered from the conjugate symmetry of a real signal's
@@ -319,7 +319,7 @@ void SpectralEngine::resynthesiseChannelReal (int c)
         acc[j] += buffer[j] * tables.window[(size_t) j] * overlapGain;
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::resynthesisePackedPair()
+LUMETH_VECTOR_LOOP (void, SpectralEngine::resynthesisePackedPair, (), ())
 {
     // One complex inverse for both channels: y = y0 + i y1, where both are
     // real, so each channel comes back as the real or imaginary part. The

@@ -73,8 +73,9 @@ namespace
 
     // The pitch factors of the bins below binLimit: as their own movers (by
     // their texture) and as owners, in one pass.
-    LUMETH_VECTOR_CLONES void computePitchFactors (const SpectralEngine& e, bool keyOn,
-                                                   float* __restrict own, float* __restrict asOwner)
+    LUMETH_VECTOR_FUNCTION (void, computePitchFactors, (const SpectralEngine& e, bool keyOn,
+                                                        float* __restrict own, float* __restrict asOwner),
+                            (e, keyOn, own, asOwner))
     {
         const float* __restrict texture = e.synthesis.textureCents.data();
         const float* __restrict detune = keyOn ? e.keyFit.keyDetune.data() : e.synthesis.textureCents.data();
@@ -181,7 +182,7 @@ void SpectralEngine::fitKeys (int c)
     distribute (*this, c, A);
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::pickPeaks (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::pickPeaks, (int c), (c))
 {
     const float* __restrict mag = channels[(size_t) c].analysis.magnitude.data();
     const int N = binLimit;

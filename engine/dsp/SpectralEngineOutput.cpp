@@ -23,7 +23,7 @@ namespace
 }
 
 //==============================================================================
-LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::computeOwnerWeights, (int c), (c))
 {
     if (! frame.weightedByCrossover)
         return;
@@ -41,7 +41,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeOwnerWeights (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::measureOutputEnergy (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::measureOutputEnergy, (int c), (c))
 {
     const auto& S = synthesis.outSpectrum[(size_t) c];
     float e = 0.0f;
@@ -108,7 +108,7 @@ void SpectralEngine::outputStage (int m)
     updateOutputGain (m);
 }
 
-LUMETH_VECTOR_CLONES bool SpectralEngine::mixChannel (int c, Complex* mixed) noexcept
+LUMETH_VECTOR_LOOP (bool, SpectralEngine::mixChannel, (int c, Complex* mixed), (c, mixed), noexcept)
 {
     const auto& f = frame;
     const auto& X = analysis.spectrum[(size_t) c];

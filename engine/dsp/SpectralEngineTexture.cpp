@@ -31,7 +31,8 @@ namespace
     }
 
     // out[k] = e^(i phase[k]) for bins 1..n-1.
-    LUMETH_VECTOR_CLONES void unitRotations (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n) noexcept
+    LUMETH_VECTOR_FUNCTION (void, unitRotations, (const float* __restrict phase, SpectralEngine::Complex* __restrict out, int n),
+                            (phase, out, n), noexcept)
     {
         for (int k = 1; k < n; ++k)
             out[k] = unitRotation (phase[k]);
@@ -54,7 +55,7 @@ namespace
 }
 
 //==============================================================================
-LUMETH_VECTOR_CLONES void SpectralEngine::phaseVocoder (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::phaseVocoder, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     const Complex* __restrict X = analysis.spectrum[(size_t) c].data();
@@ -81,7 +82,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::phaseVocoder (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::computeTexture, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     std::fill (keyFit.shiftBins.begin(), keyFit.shiftBins.end(), 0.0f);
@@ -149,7 +150,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeTexture (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::computeChorusShifts, (int c), (c))
 {
     const auto& ch = channels[(size_t) c];
     auto& shiftA = synthesis.chorusShift[0];
@@ -213,7 +214,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::computeChorusShifts (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::advanceSynthesisPhases, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     auto& phase = ch.synthesis.phaseAccumulator;
@@ -290,7 +291,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::advanceSynthesisPhases (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::placeBins, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     const auto& X = analysis.spectrum[(size_t) c];
@@ -431,7 +432,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::placeBins (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::computeKeyReference (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::computeKeyReference, (int c), (c))
 {
     if (! frame.keyOn)
         return;

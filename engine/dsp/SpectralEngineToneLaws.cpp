@@ -34,7 +34,7 @@ namespace
     // delay with frequency; the small linear term has opposite signs in the
     // two channels. The low band's bins are a quarter of the full band's, so
     // its bin index is scaled to give the same phase at the same frequency.
-    LUMETH_VECTOR_CLONES void disperse (SpectralEngine& e, int c)
+    LUMETH_VECTOR_FUNCTION (void, disperse, (SpectralEngine& e, int c), (e, c))
     {
         auto& S = e.synthesis.outSpectrum[(size_t) c];
         const auto& f = e.frame;
@@ -53,7 +53,7 @@ namespace
     // Pool: a slow wave travelling up the log-frequency axis over a tilt
     // that darkens the top, and the ripples raising their bins against the
     // rest (their mean is taken off, so they redistribute rather than add).
-    LUMETH_VECTOR_CLONES void poolSwellGains (SpectralEngine& e, float* __restrict gain)
+    LUMETH_VECTOR_FUNCTION (void, poolSwellGains, (SpectralEngine& e, float* __restrict gain), (e, gain))
     {
         const auto& f = e.frame;
         const int N = e.binLimit;
@@ -78,7 +78,7 @@ namespace
         }
     }
 
-    LUMETH_VECTOR_CLONES void swellAndRipple (SpectralEngine& e, int c)
+    LUMETH_VECTOR_FUNCTION (void, swellAndRipple, (SpectralEngine& e, int c), (e, c))
     {
         auto& S = e.synthesis.outSpectrum[(size_t) c];
         const int N = e.binLimit;
@@ -94,7 +94,7 @@ namespace
     // Haze: every bin below the mean of its neighbourhood is filled up
     // towards it with energy whose phase turns at the frequency of the bin's
     // content plus a random walk, a soft noise bed under the partials.
-    LUMETH_VECTOR_CLONES void fillGaps (SpectralEngine& e, int c)
+    LUMETH_VECTOR_FUNCTION (void, fillGaps, (SpectralEngine& e, int c), (e, c))
     {
         auto& ch = e.channels[(size_t) c];
         auto& S = e.synthesis.outSpectrum[(size_t) c];
@@ -193,7 +193,7 @@ void SpectralEngine::applyToneLaw (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::limitEnvelope, (int c), (c))
 {
     auto& ch = channels[(size_t) c];
     const float* __restrict reference = frame.keyOn ? synthesis.keyReference.data() : ch.analysis.meanMagnitude.data();
@@ -218,7 +218,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::limitEnvelope (int c)
     }
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::applyPrismTilt, (int c), (c))
 {
     if (toneFromIndex (frame.tone) != Tone::prism)
         return;
@@ -230,7 +230,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::applyPrismTilt (int c)
         S[(size_t) k] *= fast::exp (depth * std::max (tables.logPosition[(size_t) k] - 0.5f, 0.0f));
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
+LUMETH_VECTOR_LOOP (void, SpectralEngine::addHarmony, (int c), (c))
 {
     if (! frame.harmonyOn)
         return;
@@ -243,7 +243,7 @@ LUMETH_VECTOR_CLONES void SpectralEngine::addHarmony (int c)
         S[(size_t) k] += harmony[(size_t) k];
 }
 
-LUMETH_VECTOR_CLONES void SpectralEngine::spreadStereo()
+LUMETH_VECTOR_LOOP (void, SpectralEngine::spreadStereo, (), ())
 {
     if (frame.numChannels != 2)
         return;
