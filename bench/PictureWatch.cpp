@@ -105,7 +105,8 @@ int watchPicture (const WatchOptions& o)
 
     std::vector<double> gaps;
     for (size_t i = 1; i < changes.size(); ++i)
-        if (! (continued && changes[i - 1] < continuedAt && changes[i] >= o.stopAt))   // not across the stop
+        if (changes[i - 1] >= o.countFrom
+            && ! (continued && changes[i - 1] < continuedAt && changes[i] >= o.stopAt))   // not across the stop
             gaps.push_back (changes[i] - changes[i - 1]);
     std::sort (gaps.begin(), gaps.end());
     const double median = gaps.empty() ? -1.0 : gaps[gaps.size() / 2];

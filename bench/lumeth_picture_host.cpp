@@ -4,7 +4,8 @@
 //
 //   lumeth_picture_host BUNDLE [--seconds S] [--warmup S] [--repaint-ms MS]
 //                              [--windows N] [--close-after-ms MS] [--device silent|system]
-//   lumeth_picture_host --watch X,Y,W,H [--seconds S] [--stop-pid PID --stop-at S --stop-for S]
+//   lumeth_picture_host --watch X,Y,W,H [--seconds S] [--count-from S]
+//                                       [--stop-pid PID --stop-at S --stop-for S]
 //   lumeth_picture_host --dump FILE.ppm
 //
 // --windows 0 loads one instance and opens no window: the machine's own
@@ -432,6 +433,7 @@ int main (int argc, char** argv)
         }
         else if (a == "--stop-pid" && hasValue) o.watch.stopPid = juce::String (argv[++i]).getIntValue();
         else if (a == "--stop-at" && hasValue) o.watch.stopAt = juce::String (argv[++i]).getDoubleValue();
+        else if (a == "--count-from" && hasValue) o.watch.countFrom = juce::String (argv[++i]).getDoubleValue();
         else if (a == "--stop-for" && hasValue) o.watch.stopFor = juce::String (argv[++i]).getDoubleValue();
         else if (a == "--dump" && hasValue) { o.watch.dumpPath = argv[++i]; o.watching = true; }
         else o.bundle = a;
@@ -445,7 +447,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "usage: lumeth_picture_host BUNDLE [--seconds S] [--warmup S] [--repaint-ms MS]"
                               " [--windows N] [--close-after-ms MS] [--device silent|system]\n"
-                              "       lumeth_picture_host --watch X,Y,W,H [--seconds S]"
+                              "       lumeth_picture_host --watch X,Y,W,H [--seconds S] [--count-from S]"
                               " [--stop-pid PID --stop-at S --stop-for S]\n"
                               "       lumeth_picture_host --dump FILE.ppm\n");
         return 2;

@@ -23,15 +23,20 @@
 # SECONDS_PER_CASE (default 20) and SCALES (default "1.3 2") override.
 #
 # "pace" watches a strip of the picture's rays on the display: each change is
-# a new picture. The standalone runs in demo mode on its silent device
+# a new picture. Intervals count from SETTLE_SECONDS (default 10, the first
+# picture's bound) after the start: before, the window appears and paints its
+# placeholder, and its first picture, fading in from black, may look the same
+# in the strip. The standalone runs in demo mode on its silent device
 # (LUMETH_SILENT=1; a build without one plays on what ALSA opens, so give it
 # ALSA_CONFIG_PATH), key off and on; its audio thread's CPU comes from /proc,
 # the time from the window's creation to its first picture from its log.
 # The speed, audio played against wall time, is the host's: the plug-in played
 # on the silent device ("silent") and on the system's default ("system"), as
 # the standalone plays it, for DEVICE_SECONDS (default 60). "stop" stops the program for STOP_SECONDS (default
-# 60) and reports how long the next picture took after it went on. Each line
-# ends with the machine's load average.
+# 60) and reports how long the next picture took after it went on. CASES
+# (default "quiet busy stop") and TARGETS (default "standalone standalone-key
+# vst3") choose; DEVICE_SECONDS=0 leaves the device lines out. Each line ends
+# with the machine's load average.
 set -u
 here="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-}"
@@ -136,8 +141,8 @@ pace)
         fi
         pid=$!
         a0=$(audio_ticks $pid); t0=$(date +%s.%N)
-        stop=(); [ "$STOP" -gt 0 ] && stop=(--stop-pid $pid --stop-at 10 --stop-for "$STOP")
-        "$HOST" --watch "$REGION" --seconds "$TOTAL" "${stop[@]}"
+        stop=(); [ "$STOP" -gt 0 ] && stop=(--stop-pid $pid --stop-at "$FROM" --stop-for "$STOP")
+        "$HOST" --watch "$REGION" --seconds "$TOTAL" --count-from "$FROM" "${stop[@]}"
         a1=$(audio_ticks $pid); t1=$(date +%s.%N)
         # The first finished picture ("frame 1") after the window was made.
         awk "/editor created/ && e == \"\" { e = substr(\$2, 2) + 0 }
@@ -150,27 +155,28 @@ pace)
                 "BEGIN { printf \"audio_cpu_pct %.1f\\n\", 100 * a / hz / w }"
             kill $pid; wait $pid 2> /dev/null
         fi'
-    for build in "$1"; do   # the device's figures: the host's, once
+    settle="${SETTLE_SECONDS:-10}"
+    [ "${DEVICE_SECONDS:-60}" = 0 ] || for build in "$1"; do   # the device's figures: the host's, once
         tag="$(basename "$(dirname "$build")")/$(basename "$build")"
         for device in silent system; do
             line="$(run_host "$build" 1.3 --windows 0 --warmup 2 --seconds "${DEVICE_SECONDS:-60}" --device "$device" | tail -1)"
             printf '%-6s %-14s %-22s %s | load %s\n' device "$device" "$tag" "$line" "$(machine_load)"
         done
     done
-    for case in quiet busy stop; do
-        for target in standalone standalone-key vst3; do
+    for case in ${CASES:-quiet busy stop}; do
+        for target in ${TARGETS:-standalone standalone-key vst3}; do
             [ "$target" = standalone-key ] && [ "$case" != quiet ] && continue
             for build in "$@"; do
                 tag="$(basename "$(dirname "$build")")/$(basename "$build")"
                 home="$(mktemp -d)"
-                total=$seconds stop=0 key=0 region=700,400,200,60
-                [ "$case" = stop ] && total=$((10 + stop_for + 15)) stop=$stop_for
+                total=$((settle + seconds)) stop=0 key=0 region=700,400,200,60
+                [ "$case" = stop ] && total=$((settle + stop_for + 15)) stop=$stop_for
                 [ "$target" = standalone-key ] && key=1
                 [ "$target" = vst3 ] && region=272,150,200,60
                 [ "$case" = busy ] && busy_start
                 out="$(HOME="$home" TMPDIR="$home" LUMETH_DEMO=1 LUMETH_SILENT=1 LUMETH_SCALE=1.3 LUMETH_KEY=$key \
                     TARGET="${target%-key}" HOST="$(host_of "$here/build")" BUNDLE="$(bundle_of "$build")" \
-                    APP="$build/plugin/Lumeth_artefacts/Release/Standalone/Lumeth" TOTAL=$total STOP=$stop \
+                    APP="$build/plugin/Lumeth_artefacts/Release/Standalone/Lumeth" TOTAL=$total STOP=$stop FROM=$settle \
                     REGION=$region timeout 400 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c "$inner" 2> /dev/null)"
                 [ "$case" = busy ] && busy_stop
                 rm -rf "$home"
@@ -180,7 +186,7 @@ pace)
     done
     ;;
 *)
-    sed -n '2,29p' "$0"
+    sed -n '2,39p' "$0"
     exit 2
     ;;
 esac

@@ -75,18 +75,22 @@ void FramePacer::partMeasured (double seconds, double cpuSeconds) noexcept
         return;
     lastPartDrawn = false;
 
-    double cost = std::min (std::max (0.0, cpuSeconds - cpuStart), wallCost);
-    if (recentCount > 0)
-    {
-        const int n = std::min (recentCount, recentPictures);
-        const double lowest = *std::min_element (recent, recent + n);
-        cost = std::min (cost, mostOverRecent * lowest);
-    }
-    recent[recentCount % recentPictures] = cost;
+    recent[recentCount % recentPictures] = std::min (std::max (0.0, cpuSeconds - cpuStart), wallCost);
     ++recentCount;
 
-    nextPictureAt.store (pictureStart + intervalAfter (cost));
+    nextPictureAt.store (pictureStart + intervalAfter (recentCost()));
     busy.store (false);
+}
+
+double FramePacer::recentCost() const noexcept
+{
+    const int n = std::min (recentCount, recentPictures);
+    const double* end = recent + n;
+    const double most = mostOverLowest * *std::min_element (recent, end);
+    double sum = 0.0;
+    for (const double* c = recent; c != end; ++c)
+        sum += std::min (*c, most);
+    return sum / n;
 }
 
 bool FramePacer::wantsFrame (double now) const noexcept

@@ -25,19 +25,22 @@ int softwareRasterThreads() noexcept;
 // spent waiting for a core (a busy machine) or not running at all (a stopped
 // process) is not counted. It is at most what its parts' wall time (as the
 // picture measures it, see PartTimer) on every rasteriser thread could have
-// used, and at most twice the lowest of the pictures before it, so work the
-// rest of the process did meanwhile (a message thread busy at start-up)
-// holds the next picture back by one ordinary interval at the most. The
-// message thread asks for a frame on every tick while a picture is in parts
-// or its last part's cost is still to come, and on the first tick a new one
-// is due.
+// used. The next picture waits for the mean cost of the newest pictures
+// (this one and the two before), each counted at most twice the lowest of
+// them: the same picture costs a tenth more or less from one drawing to the
+// next, and the mean keeps the intervals even while the cores it uses over
+// a few pictures stay within the budget; work the rest of the process did
+// meanwhile (a message thread busy at start-up) holds each of the next
+// pictures back by a third of an ordinary interval at the most. The message
+// thread asks for a frame on every tick while a picture is in parts or its
+// last part's cost is still to come, and on the first tick a new one is due.
 class FramePacer
 {
 public:
     static constexpr double coreBudget = 1.25;
     static constexpr double shortestInterval = 1.0 / 60.0;
     static constexpr int recentPictures = 3;
-    static constexpr double mostOverRecent = 2.0;
+    static constexpr double mostOverLowest = 2.0;
 
     // Render thread, when the context is created.
     void useSoftwareRate (int rasterThreads) noexcept;
@@ -68,6 +71,8 @@ public:
     static double intervalAfter (double costSeconds) noexcept;
 
 private:
+    double recentCost() const noexcept;   // what the newest pictures' costs count for; at least one
+
     std::atomic<bool> software { false };
     std::atomic<bool> busy { false };          // a picture in parts, or its last part unmeasured
     std::atomic<double> nextPictureAt { 0.0 };
@@ -75,7 +80,7 @@ private:
     double threads = 1.0;
     double pictureStart = 0.0, cpuStart = 0.0, wallCost = 0.0;
     bool lastPartDrawn = false;
-    double recent[recentPictures] {};   // the last pictures' costs, newest at recentCount - 1 mod the size
+    double recent[recentPictures] {};   // the newest pictures' costs, the newest at recentCount - 1 mod the size
     int recentCount = 0;
 };
 

@@ -141,22 +141,30 @@ TEST (FramePacer, ThePictureCostsTheCpuItUsedNotTheTimeItWaited)
 }
 
 // Pictures of one part each, one every 10 s, and the CPU seconds each used:
-// a picture counts at most twice the lowest of the three before it, so the
-// next one comes at most one ordinary interval late; a picture that stays
-// costlier is counted in full from its fourth. Intervals by hand, cost / 1.25.
-TEST (FramePacer, AnExpensivePictureHoldsTheNextBackByOneOrdinaryIntervalAtMost)
+// the next picture waits for the mean cost of the newest three (fewer at
+// first), each counted at most twice the lowest of them. So a cost that
+// swings about a steady mean gives even intervals, a stalled picture holds
+// each of the next three back by a third of an ordinary interval, and a
+// picture that stays costlier is counted in full from its third. Intervals
+// by hand, mean / 1.25.
+TEST (FramePacer, TheNextPictureWaitsForTheNewestPicturesMeanCost)
 {
+    constexpr double third = 16.0 / 15.0;      // (1 + 1 + 2) / 3 / 1.25: one ordinary and a third
+    constexpr double twoThirds = 4.0 / 3.0;    // (1 + 2 + 2) / 3 / 1.25
     const struct
     {
         const char* name;
         std::vector<double> used, intervals;
     } cases[] {
-        { "the message thread busy at start-up, after three pictures", { 1.0, 1.0, 1.0, 50.0, 1.0 },
-          { 0.8, 0.8, 0.8, 1.6, 0.8 } },
-        { "a costlier picture from the fourth on", { 1.0, 1.0, 1.0, 3.0, 3.0, 3.0, 3.0, 3.0 },
-          { 0.8, 0.8, 0.8, 1.6, 1.6, 1.6, 2.4, 2.4 } },
-        { "the first picture has nothing before it", { 50.0, 1.0 }, { 40.0, 0.8 } },
-        { "cheaper pictures count at once", { 2.0, 2.0, 1.0 }, { 1.6, 1.6, 0.8 } },
+        { "a cost that swings about a steady mean", { 2.7, 3.3, 3.0, 2.7, 3.3, 3.0 },
+          { 2.16, 2.4, 2.4, 2.4, 2.4, 2.4 } },
+        { "the message thread busy at start-up, after three pictures", { 1.0, 1.0, 1.0, 50.0, 1.0, 1.0, 1.0 },
+          { 0.8, 0.8, 0.8, third, third, third, 0.8 } },
+        { "a costlier picture from the fourth on", { 1.0, 1.0, 1.0, 3.0, 3.0, 3.0, 3.0 },
+          { 0.8, 0.8, 0.8, third, twoThirds, 2.4, 2.4 } },
+        { "the first picture has nothing before it", { 50.0, 1.0, 1.0, 1.0 }, { 40.0, 1.2, third, 0.8 } },
+        { "cheaper pictures count in full from the third", { 2.0, 2.0, 1.0, 1.0, 1.0 },
+          { 1.6, 1.6, twoThirds, third, 0.8 } },
     };
     for (const auto& c : cases)
     {
