@@ -181,7 +181,9 @@ TEST (ControlsSnapshot, AWriteRemovesTheTemporariesAnInterruptedOneLeft)
         const auto f = folder.dir.getChildFile (c.name);
         ASSERT_TRUE (f.replaceWithText ("partial"));
         if (c.stale)
+        {
             ASSERT_TRUE (f.setLastModificationTime (old));
+        }
     }
 
     ASSERT_TRUE (writePngReplacing (testImage(), target));

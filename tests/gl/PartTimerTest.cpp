@@ -56,6 +56,8 @@ TEST (PartTimer, EachMeasurementIsReadOnce)
     {
         EXPECT_EQ (got[i], steps[i].expected) << steps[i].what;
         if (steps[i].expected)
+        {
             EXPECT_TRUE (std::isfinite (seconds[i]) && seconds[i] >= 0.0) << steps[i].what << ": " << seconds[i];
+        }
     }
 }
